@@ -1,0 +1,637 @@
+// The main window: layout, menus, port lifecycle and the command transaction.
+#include "frm_pelmora.h"
+
+#include "codec.h"
+#include "dialogs.h"
+#include "response.h"
+#include "serial_port.h"
+#include "transaction.h"
+
+#include <QAccessible>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPainter>
+#include <QSerialPortInfo>
+#include <QStatusBar>
+#include <QStyleOptionButton>
+#include <QTimer>
+
+namespace pelmora {
+
+namespace {
+
+constexpr int kButtonWidthPx = 105;
+constexpr int kButtonHeightPx = 41;
+constexpr int kColumnLeftPx[kGridColumns] = {8, 120, 232, 344, 456, 568};
+constexpr int kRowTopPx[kGridRows] = {8, 56, 104, 152, 208, 256, 304, 360, 416, 472};
+constexpr int kSeparatorYPx[] = {200, 352, 408, 464, 520};
+constexpr int kClientWidthPx = 680;
+constexpr int kClientHeightPx = 689;
+constexpr int kPollMs = 10;
+constexpr char kNineBlanks[] = "         ";
+constexpr char kAboutTitle[] = "Trelko Vantel/Corlis series Command Demonstration - Version 1.01";
+
+QString defaultDevice(int portNumber)
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("COM%1").arg(portNumber);
+#else
+    return QStringLiteral("/dev/ttyS%1").arg(portNumber - 1);
+#endif
+}
+
+} // namespace
+
+QString PortClosedText(const QString& device)
+{
+    return QStringLiteral("Port %1 is closed: choose a line speed under Setting > Baud Rate to open it.")
+        .arg(device);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+CommandButton::CommandButton(const QString& caption, const QString& tag, QWidget* parent)
+    : QPushButton(caption, parent), m_tag(tag)
+{
+    setProperty("tag", tag);
+    setAccessibleName(caption);
+    setToolTip(caption);
+}
+
+void CommandButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    opt.text.clear();
+    style()->drawControl(QStyle::CE_PushButton, &opt, &p, this);
+    const QRect area = rect().adjusted(3, 2, -3, -2);
+    constexpr int flags = Qt::AlignCenter | Qt::TextWordWrap;
+    QFont f = font();
+    // Largest size at which the whole caption fits, words wrapped.
+    for (qreal size = f.pointSizeF() > 0 ? f.pointSizeF() : 9.0; size >= 5.0; size -= 0.5) {
+        f.setPointSizeF(size);
+        const QRect need = QFontMetrics(f).boundingRect(area, flags, text());
+        if (need.height() <= area.height() && need.width() <= area.width())
+            break;
+    }
+    p.setFont(f);
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    p.drawText(area, flags, text());
+}
+
+// ---------------------------------------------------------------------------------------------------------
+FrmPelmora::FrmPelmora(SerialPortService& port, DialogService& dialogs, StartOptions options, QWidget* parent)
+    : QMainWindow(parent), m_port(port), m_dialogs(dialogs), m_options(std::move(options))
+{
+    setObjectName(QStringLiteral("FrmPelmora"));
+    setWindowTitle(QStringLiteral("Trelko Rewrite Card Command"));
+    if (m_options.timeDivisor < 1)
+        m_options.timeDivisor = 1;
+    m_dialogs.setParentWidget(this);
+
+    m_timeOut = new QTimer(this);
+    m_timeOut->setObjectName(QStringLiteral("TimeOut"));
+    m_timeOut->setSingleShot(true);
+    connect(m_timeOut, &QTimer::timeout, this, [this] {
+        m_timeUp = true;
+        m_waitDone = true;
+    });
+    m_waitTimer = new QTimer(this);
+    m_waitTimer->setObjectName(QStringLiteral("WaitTimer"));
+    m_waitTimer->setSingleShot(true);
+    m_waitTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_waitTimer, &QTimer::timeout, this, [this] { m_waitDone = true; });
+
+    buildWindow();
+    buildMenus();
+
+    connect(&m_port, &SerialPortService::received, this, &FrmPelmora::onReceived);
+    connect(&m_port, &SerialPortService::lost, this, &FrmPelmora::onPortLost);
+
+    // Window load: port 1 at 9600,N,8,1, binary, buffers emptied, framing texts set.
+    m_port.setPortName(deviceForPort(1));
+    (void)m_port.setSettings(QStringLiteral("9600,N,8,1"));
+    openPort();
+    StxText = QLatin1String(kStxText);
+    EtxText = QLatin1String(kEtxText);
+}
+
+FrmPelmora::~FrmPelmora()
+{
+    // Window unload closes the port.
+    m_port.close();
+}
+
+void FrmPelmora::closeEvent(QCloseEvent* event)
+{
+    m_port.close();
+    QMainWindow::closeEvent(event);
+}
+
+QString FrmPelmora::deviceForPort(int portNumber) const
+{
+    if (portNumber == 1 && !m_options.port1Device.isEmpty())
+        return m_options.port1Device;
+    return defaultDevice(portNumber);
+}
+
+void FrmPelmora::buildWindow()
+{
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("Client"));
+    setCentralWidget(client);
+
+    for (const CommandInfo& c : CommandTable()) {
+        auto* b = new CommandButton(QString::fromLatin1(c.caption), QString::fromLatin1(c.tag), client);
+        b->setObjectName(QString::fromLatin1(c.button));
+        b->setGeometry(kColumnLeftPx[c.column], kRowTopPx[c.row], kButtonWidthPx, kButtonHeightPx);
+        b->setAutoDefault(false);
+        const CommandInfo* row = &c;
+        connect(b, &QPushButton::clicked, this, [this, row] { runCommand(*row); });
+        m_buttons[c.code] = b;
+    }
+    const ExitButtonInfo exitInfo;
+    m_exitButton =
+        new CommandButton(QString::fromLatin1(exitInfo.caption), QString::fromLatin1(exitInfo.tag), client);
+    m_exitButton->setObjectName(QString::fromLatin1(exitInfo.button));
+    m_exitButton->setGeometry(kColumnLeftPx[exitInfo.column], kRowTopPx[exitInfo.row], kButtonWidthPx,
+                              kButtonHeightPx);
+    connect(m_exitButton, &QPushButton::clicked, this, &FrmPelmora::CmdExit_Click);
+
+    int lineNo = 1;
+    for (const int y : kSeparatorYPx) {
+        auto* line = new QFrame(client);
+        line->setObjectName(QStringLiteral("Line%1").arg(lineNo++));
+        line->setFrameShape(QFrame::HLine);
+        line->setFrameShadow(QFrame::Sunken);
+        line->setGeometry(8, y - 1, 672 - 8, 3);
+    }
+
+    const auto makeLabel = [client](const char* name, const char* text, int x, int y) {
+        auto* l = new QLabel(QString::fromLatin1(text), client);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setGeometry(x, y, 81, 25);
+        return l;
+    };
+    const auto makeBox = [client](const char* name, const char* accessible, int x, int y, int w) {
+        auto* t = new QLineEdit(client);
+        t->setObjectName(QString::fromLatin1(name));
+        t->setGeometry(x, y, w, 28);
+        t->setReadOnly(true);
+        t->setAccessibleName(QString::fromLatin1(accessible));
+        return t;
+    };
+    QLabel* lblCommand = makeLabel("lblCommand", "Command :", 24, 528);
+    m_txtCommand = makeBox("TxtCommand", "Command", 120, 528, 33);
+    QLabel* lblSyntax = makeLabel("LblSyntax", "Syntax :", 24, 596);
+    m_txtSyntax = makeBox("TxtSyntax", "Syntax", 120, 592, 553);
+    QLabel* lblResponse = makeLabel("LblResponse", "Response :", 24, 640);
+    m_txtResponse = makeBox("TxtResponse", "Response", 120, 632, 553);
+    lblCommand->setBuddy(m_txtCommand);
+    lblSyntax->setBuddy(m_txtSyntax);
+    lblResponse->setBuddy(m_txtResponse);
+
+    m_lblHints = new QLabel(client);
+    m_lblHints->setObjectName(QStringLiteral("LblHints"));
+    m_lblHints->setTextFormat(Qt::PlainText);
+    m_lblHints->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_lblHints->setWordWrap(true);
+    m_lblHints->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_lblHints->setAccessibleName(QStringLiteral("Hints"));
+    m_lblHints->setGeometry(168, 526, 672 - 168, 64);
+    QFont hintFont = m_lblHints->font();
+    hintFont.setPointSizeF(std::max<qreal>(7.0, hintFont.pointSizeF() - 1.0));
+    m_lblHints->setFont(hintFont);
+
+    client->setFixedSize(kClientWidthPx, kClientHeightPx - 22);
+
+    auto* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBarFrmMain"));
+    bar->setSizeGripEnabled(false);
+    bar->setFixedHeight(22);
+    m_panel1 = new QLabel(bar);
+    m_panel1->setObjectName(QStringLiteral("StatusPanel1"));
+    m_panel1->setFixedWidth(380);
+    m_panel1->setAccessibleName(QStringLiteral("Status panel 1"));
+    m_panel2 = new QLabel(bar);
+    m_panel2->setObjectName(QStringLiteral("StatusPanel2"));
+    m_panel2->setFixedWidth(300);
+    m_panel2->setAccessibleName(QStringLiteral("Status panel 2"));
+    for (QLabel* panel : {m_panel1, m_panel2}) {
+        panel->setFrameShape(QFrame::StyledPanel);
+        panel->setFrameShadow(QFrame::Sunken);
+        bar->addWidget(panel);
+    }
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void FrmPelmora::buildMenus()
+{
+    QMenu* setting = menuBar()->addMenu(QStringLiteral("Setting"));
+    setting->setObjectName(QStringLiteral("Mnu_Setting"));
+    m_portMenu = setting->addMenu(QStringLiteral("Port"));
+    m_portMenu->setObjectName(QStringLiteral("Mnu_Port"));
+    m_portItems = new QActionGroup(this);
+    m_portItems->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+    m_com1 = m_portMenu->addAction(QStringLiteral("COM 1"));
+    m_com1->setObjectName(QStringLiteral("Mnu_COM1"));
+    m_com2 = m_portMenu->addAction(QStringLiteral("COM 2"));
+    m_com2->setObjectName(QStringLiteral("Mnu_COM2"));
+    for (QAction* a : {m_com1, m_com2}) {
+        a->setCheckable(true);
+        m_portItems->addAction(a);
+    }
+    m_com1->setChecked(true);
+    connect(m_com1, &QAction::triggered, this, [this] { selectPort(1, deviceForPort(1)); });
+    connect(m_com2, &QAction::triggered, this, [this] { selectPort(2, deviceForPort(2)); });
+    connect(m_portMenu, &QMenu::aboutToShow, this, &FrmPelmora::refreshDeviceMenu);
+    refreshDeviceMenu();
+
+    QMenu* speed = setting->addMenu(QStringLiteral("Baud Rate"));
+    speed->setObjectName(QStringLiteral("Mnu_BaudRate"));
+    for (const int bps : {2400, 4800, 9600, 19200, 38400}) {
+        QAction* item = speed->addAction(QStringLiteral("%1bps").arg(bps));
+        item->setObjectName(QStringLiteral("Mnu_%1").arg(bps));
+        item->setCheckable(true);
+        const QString text = QStringLiteral("%1,N,8,1").arg(bps);
+        connect(item, &QAction::triggered, this, [this, item, text] { selectSpeed(item, text); });
+        m_speedItems.append(item);
+    }
+
+    QAction* about = menuBar()->addAction(QStringLiteral("About"));
+    about->setObjectName(QStringLiteral("Mnu_About"));
+    connect(about, &QAction::triggered, this, [this] {
+        m_dialogs.msgBox(QStringLiteral("Pelmora %1\nQt %2\nLicence: MIT\n\nCommand console for Trelko "
+                                        "Vantel/Corlis rewritable-card units.")
+                             .arg(QStringLiteral(PELMORA_VERSION), QString::fromLatin1(qVersion())),
+                         MsgBoxStyle::OkOnly, QString::fromLatin1(kAboutTitle));
+    });
+}
+
+void FrmPelmora::refreshDeviceMenu()
+{
+    // Below "COM 1" and "COM 2": the machine's serial devices and "Other device...".
+    for (QAction* a : m_portMenu->actions())
+        if (a != m_com1 && a != m_com2) {
+            m_portItems->removeAction(a);
+            m_portMenu->removeAction(a);
+            a->deleteLater();
+        }
+    m_portMenu->addSeparator();
+    const QString current = m_port.portName();
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        const QString device = info.systemLocation();
+        QString label = device;
+        if (!info.description().isEmpty())
+            label += QStringLiteral(" (%1)").arg(info.description());
+        QAction* a = m_portMenu->addAction(label);
+        a->setCheckable(true);
+        a->setData(device);
+        m_portItems->addAction(a);
+        a->setChecked(m_portNumber == 0 && device == current);
+        connect(a, &QAction::triggered, this, [this, device] { selectPort(0, device); });
+    }
+    QAction* other = m_portMenu->addAction(QStringLiteral("Other device..."));
+    other->setObjectName(QStringLiteral("Mnu_OtherDevice"));
+    other->setCheckable(true);
+    other->setChecked(m_portNumber == -1);
+    m_portItems->addAction(other);
+    connect(other, &QAction::triggered, this, [this, other] {
+        const QString device =
+            m_dialogs.inputBox(QStringLiteral("Device path of the serial port (for example /dev/ttyUSB0):"),
+                               QStringLiteral("Other device"), m_port.portName());
+        if (device.trimmed().isEmpty()) {
+            other->setChecked(m_portNumber == -1);
+            return;
+        }
+        selectPort(-1, device.trimmed());
+    });
+}
+
+void FrmPelmora::selectPort(int portNumber, const QString& device)
+{
+    // A port item closes the port; a line speed opens it again.
+    if (m_port.isOpen())
+        m_port.close();
+    for (QAction* a : m_portItems->actions())
+        a->setChecked(false);
+    if (portNumber == 1)
+        m_com1->setChecked(true);
+    else if (portNumber == 2)
+        m_com2->setChecked(true);
+    else
+        for (QAction* a : m_portItems->actions())
+            if ((portNumber == -1 && a->objectName() == QLatin1String("Mnu_OtherDevice")) ||
+                (portNumber == 0 && a->data().toString() == device))
+                a->setChecked(true);
+    m_portNumber = portNumber;
+    m_port.setPortName(device);
+    reportPortState(
+        QStringLiteral("Port %1 selected: choose a line speed under Setting > Baud Rate to open it.")
+            .arg(device));
+}
+
+void FrmPelmora::selectSpeed(QAction* item, const QString& settingsText)
+{
+    for (QAction* a : m_speedItems)
+        a->setChecked(a == item);
+    (void)m_port.setSettings(settingsText);
+    if (!m_port.isOpen())
+        openPort();
+}
+
+void FrmPelmora::openPort()
+{
+    if (m_port.open()) {
+        m_port.discardInput();
+        m_port.discardOutput();
+        if (!m_txtResponse->text().isEmpty() && m_depth == 0)
+            m_txtResponse->clear();
+        return;
+    }
+    reportPortState(m_port.errorText());
+}
+
+void FrmPelmora::reportPortState(const QString& text)
+{
+    m_txtResponse->setText(text);
+    m_txtResponse->setCursorPosition(0);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Receive side and the transaction.
+
+void FrmPelmora::onReceived()
+{
+    // Every byte read is kept: nothing is discarded after the event, so no answer byte is lost.
+    const QByteArray bytes = m_port.readAll();
+    if (bytes.isEmpty())
+        return;
+    m_receivedHex += BytesToHex(bytes);
+    m_waitDone = true; // the pause ends as soon as bytes arrive
+}
+
+void FrmPelmora::onPortLost(const QString& reason)
+{
+    ++m_lostCount;
+    m_lostReason =
+        QStringLiteral("Port lost (%1). Choose a line speed under Setting > Baud Rate to reopen it.")
+            .arg(reason);
+    m_waitDone = true;
+    if (m_depth == 0)
+        reportPortState(m_lostReason);
+}
+
+void FrmPelmora::WaitMilliseconds(int ms)
+{
+    m_waitTimer->start(ms);
+    m_waitDone = false;
+    while (!m_waitDone)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void FrmPelmora::LockCommandButtons(bool lock)
+{
+    // The main window's buttons directly: offscreen there may be no active window.
+    for (auto& [code, button] : m_buttons)
+        if (button->tag() == QLatin1String("1"))
+            button->setEnabled(!lock);
+    if (!lock)
+        setPanels(QString(), QString());
+}
+
+void FrmPelmora::DecodeResponse(const QString& label)
+{
+    m_lblHints->setText(m_lblHints->text() + DecodeResponseLine(m_receivedHex, label));
+}
+
+void FrmPelmora::SendCommand(const QString& request, int timeoutMs)
+{
+    ++m_depth;
+    const bool nested = m_depth > 1;
+    QElapsedTimer clock;
+    clock.start();
+    const QString hintsBefore = m_lblHints->text();
+    m_resends = 0;
+
+    LockCommandButtons(true);
+    m_timeOut->stop();
+    QCoreApplication::processEvents();
+
+    m_txtCommand->clear();
+    m_txtSyntax->clear();
+    m_txtResponse->clear();
+    m_receivedHex.clear();
+    m_port.discardInput();
+
+    m_txtSyntax->setText(SpacedHex(request));
+    m_txtCommand->setText(request.mid(2, 2));
+    m_txtSyntax->setCursorPosition(0);
+
+    m_timeUp = false;
+    m_timeOut->start(std::max(1, timeoutMs / m_options.timeDivisor));
+    QCoreApplication::processEvents();
+
+    const QByteArray bytes = HexToBytes(request);
+    const int lostAtStart = m_lostCount;
+    if (!m_port.isOpen() || !m_port.write(bytes)) {
+        m_txtResponse->setText(PortClosedText(m_port.portName()));
+    } else {
+        while (true) {
+            if (m_timeUp) {
+                m_txtResponse->setText(QLatin1String(kTimeUpText) + m_txtResponse->text());
+                break;
+            }
+            WaitMilliseconds(kPollMs);
+            if (m_lostCount != lostAtStart) {
+                m_txtResponse->setText(m_lostReason);
+                break;
+            }
+            const ReceiveVerdict verdict = JudgeReceived(m_receivedHex, request);
+            if (verdict == ReceiveVerdict::Resend) {
+                m_receivedHex.clear();
+                ++m_resends;
+                for (const char b : bytes)
+                    m_port.write(QByteArray(1, b));
+                m_txtResponse->setText(QLatin1String(kResendText));
+                continue;
+            }
+            if (verdict == ReceiveVerdict::Reject) {
+                m_txtResponse->setText(QLatin1String(kRejectText));
+                break;
+            }
+            if (verdict == ReceiveVerdict::Unexpected) {
+                m_txtResponse->setText(QLatin1String(kUnknownControlText) + m_receivedHex);
+                break;
+            }
+            if (verdict == ReceiveVerdict::Complete) {
+                m_txtResponse->clear();
+                const auto code = static_cast<std::uint8_t>(m_receivedHex.mid(4, 2).toUInt(nullptr, 16));
+                DecodeResponse(AnswerLabel(code));
+                m_txtResponse->setText(SpacedHex(m_receivedHex.mid(2)));
+                break;
+            }
+        }
+    }
+    m_txtResponse->setCursorPosition(0);
+    LockCommandButtons(false);
+    --m_depth;
+    if (transactionObserver) {
+        const QString hints = m_lblHints->text();
+        const QString decoded =
+            hints.startsWith(hintsBefore) ? hints.mid(hintsBefore.size()).trimmed() : QString();
+        transactionObserver(request, m_txtResponse->text(), decoded, clock.elapsed(), m_resends, nested);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The common pattern of a handler.
+
+CommandButton* FrmPelmora::commandButton(std::uint8_t code) const
+{
+    const auto it = m_buttons.find(code);
+    return it == m_buttons.end() ? nullptr : it->second;
+}
+
+void FrmPelmora::showHint(const CommandInfo& command, bool withBlanks)
+{
+    m_lblHints->setText((withBlanks ? QLatin1String(kNineBlanks) : QLatin1String()) +
+                        QString::fromLatin1(command.sendLine) + QStringLiteral("\r\n") +
+                        QString::fromLatin1(command.responseLine));
+}
+
+void FrmPelmora::setPanels(const QString& panel1, const QString& panel2)
+{
+    m_panel1->setText(panel1);
+    m_panel2->setText(panel2);
+}
+
+QString FrmPelmora::panelText(int panel) const
+{
+    return (panel == 1 ? m_panel1 : m_panel2)->text();
+}
+
+void FrmPelmora::sendWithData(std::uint8_t code, const QString& dataHex, int timeoutMs)
+{
+    QString text = StxText + HexByte(code) + dataHex + EtxText;
+    SendCommand(text + CalcBcc(text), timeoutMs);
+}
+
+void FrmPelmora::FixedCommand_Click(const CommandInfo& command)
+{
+    showHint(command);
+    setPanels(QString::fromLatin1(command.panel1), QString::fromLatin1(command.panel2));
+    SendCommand(QString::fromLatin1(command.fixedPacket), command.timeoutMs);
+}
+
+void FrmPelmora::runCommand(const CommandInfo& command)
+{
+    switch (command.code) {
+    case 0x31:
+        Cmd31_Click();
+        return;
+    case 0x32:
+        Cmd32_Click();
+        return;
+    case 0x35:
+        Cmd35_Click();
+        return;
+    case 0x36:
+        Cmd36_Click();
+        return;
+    case 0x37:
+        Cmd37_Click();
+        return;
+    case 0x38:
+        Cmd38_Click();
+        return;
+    case 0x39:
+        Cmd39_Click();
+        return;
+    case 0x3A:
+        Cmd3A_Click();
+        return;
+    case 0x3B:
+        Cmd3B_Click();
+        return;
+    case 0x3C:
+        Cmd3C_Click();
+        return;
+    case 0x3D:
+        Cmd3D_Click();
+        return;
+    case 0x41:
+        Cmd41_Click();
+        return;
+    case 0x42:
+        Cmd42_Click();
+        return;
+    case 0x43:
+        Cmd43_Click();
+        return;
+    case 0x44:
+        Cmd44_Click();
+        return;
+    case 0x45:
+        Cmd45_Click();
+        return;
+    case 0x46:
+        Cmd46_Click();
+        return;
+    case 0x47:
+        Cmd47_Click();
+        return;
+    case 0x48:
+        Cmd48_Click();
+        return;
+    case 0x4D:
+        Cmd4D_Click();
+        return;
+    case 0x4E:
+        Cmd4E_Click();
+        return;
+    case 0x50:
+        Cmd50_Click();
+        return;
+    case 0x5A:
+        Cmd5A_Click();
+        return;
+    case 0x5B:
+        Cmd5B_Click();
+        return;
+    case 0x91:
+        Cmd91_Click();
+        return;
+    default:
+        FixedCommand_Click(command);
+        return;
+    }
+}
+
+void FrmPelmora::showComposer(QDialog* composer, bool hideMain)
+{
+    if (hideMain)
+        hide();
+    m_dialogs.showModal(composer);
+    if (hideMain)
+        show();
+}
+
+void FrmPelmora::CmdExit_Click()
+{
+    // Ends the program at once, also in the middle of a transaction; the port is closed first.
+    m_port.close();
+    if (m_options.endProgram)
+        m_options.endProgram();
+    else
+        std::exit(0);
+}
+
+} // namespace pelmora

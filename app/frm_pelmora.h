@@ -1,0 +1,167 @@
+// The main window: the command buttons, the request and answer boxes, the transaction and the port.
+#pragma once
+
+#include "commands.h"
+#include "common.h"
+
+#include <QMainWindow>
+#include <QPushButton>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QTimer;
+
+namespace pelmora {
+
+class DialogService;
+class SerialPortService;
+
+// A command button: keeps its caption as its text and draws it wrapped onto as many lines as it needs,
+// in a font small enough to show it whole.
+class CommandButton final : public QPushButton {
+    Q_OBJECT
+public:
+    CommandButton(const QString& caption, const QString& tag, QWidget* parent);
+    [[nodiscard]] QString tag() const { return m_tag; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_tag;
+};
+
+struct StartOptions {
+    // Device that "COM 1" stands for; empty: the platform's first serial device.
+    QString port1Device;
+    // Divides the answer time-out, so tests never wait out 20 s or 60 s.
+    int timeDivisor = 1;
+    // Called by Exit after the port is closed; ends the process unless a test replaces it.
+    std::function<void()> endProgram;
+};
+
+class FrmPelmora : public QMainWindow {
+    Q_OBJECT
+public:
+    FrmPelmora(SerialPortService& port, DialogService& dialogs, StartOptions options = {},
+               QWidget* parent = nullptr);
+    ~FrmPelmora() override;
+
+    // The transaction and what it uses.
+    void SendCommand(const QString& request, int timeoutMs);
+    void WaitMilliseconds(int ms);
+    void LockCommandButtons(bool lock);
+    void DecodeResponse(const QString& label);
+    QString InputTrackData(const QString& trackName, const QString& charRange, const QString& defaultText);
+
+    // Handlers of the command buttons.
+    void FixedCommand_Click(const CommandInfo& command);
+    void Cmd31_Click();
+    void Cmd32_Click();
+    void Cmd35_Click();
+    void Cmd36_Click();
+    void Cmd37_Click();
+    void Cmd38_Click();
+    void Cmd39_Click();
+    void Cmd3A_Click();
+    void Cmd3B_Click();
+    void Cmd3C_Click();
+    void Cmd3D_Click();
+    void Cmd41_Click();
+    void Cmd42_Click();
+    void Cmd43_Click();
+    void Cmd44_Click();
+    void Cmd45_Click();
+    void Cmd46_Click();
+    void Cmd47_Click();
+    void Cmd48_Click();
+    void Cmd4D_Click();
+    void Cmd4E_Click();
+    void Cmd50_Click();
+    void Cmd5A_Click();
+    void Cmd5B_Click();
+    void Cmd91_Click();
+    void CmdExit_Click();
+
+    [[nodiscard]] Common& common() { return m_common; }
+    [[nodiscard]] const QString& receivedHex() const { return m_receivedHex; }
+    [[nodiscard]] SerialPortService& port() { return m_port; }
+    [[nodiscard]] DialogService& dialogs() { return m_dialogs; }
+    [[nodiscard]] CommandButton* commandButton(std::uint8_t code) const;
+    // Device that a port item (1 or 2) stands for.
+    [[nodiscard]] QString deviceForPort(int portNumber) const;
+    // Called after every transaction with its request, what TxtResponse showed and whether it ran
+    // inside another one. The transaction log listens here.
+    std::function<void(const QString& request, const QString& response, const QString& decoded, qint64 ms,
+                       int resends, bool nested)>
+        transactionObserver;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildWindow();
+    void buildMenus();
+    void refreshDeviceMenu();
+    void runCommand(const CommandInfo& command);
+    // The common pattern: the hint (nine leading blanks unless plain) and the two panels.
+    void showHint(const CommandInfo& command, bool withBlanks = true);
+    void setPanels(const QString& panel1, const QString& panel2);
+    [[nodiscard]] QString panelText(int panel) const;
+    void sendWithData(std::uint8_t code, const QString& dataHex, int timeoutMs);
+    // Runs a composer the way the print-buffer commands do: main window hidden meanwhile.
+    void showComposer(QDialog* composer, bool hideMain);
+
+    void onReceived();
+    void onPortLost(const QString& reason);
+    void selectPort(int portNumber, const QString& device);
+    void selectSpeed(QAction* item, const QString& settingsText);
+    void openPort();
+    void reportPortState(const QString& text);
+
+    SerialPortService& m_port;
+    DialogService& m_dialogs;
+    StartOptions m_options;
+    Common m_common;
+
+    // Window-level fields of the transaction.
+    QString StxText;
+    QString EtxText;
+    QString m_receivedHex;
+    bool m_timeUp = false;
+    bool m_waitDone = false;
+    QTimer* m_timeOut = nullptr;
+    QTimer* m_waitTimer = nullptr;
+    int m_lostCount = 0; // increases when the device goes away, so a waiting transaction can end
+    QString m_lostReason;
+    int m_depth = 0; // nesting depth of SendCommand
+    int m_resends = 0;
+
+    QLineEdit* m_txtCommand = nullptr;
+    QLineEdit* m_txtSyntax = nullptr;
+    QLineEdit* m_txtResponse = nullptr;
+    QLabel* m_lblHints = nullptr;
+    QLabel* m_panel1 = nullptr;
+    QLabel* m_panel2 = nullptr;
+    std::map<std::uint8_t, CommandButton*> m_buttons;
+    CommandButton* m_exitButton = nullptr;
+
+    QMenu* m_portMenu = nullptr;
+    QAction* m_com1 = nullptr;
+    QAction* m_com2 = nullptr;
+    QActionGroup* m_portItems = nullptr;
+    QList<QAction*> m_speedItems;
+    int m_portNumber = 1;
+};
+
+// Text shown when a command is sent while the port is closed.
+[[nodiscard]] QString PortClosedText(const QString& device);
+
+} // namespace pelmora

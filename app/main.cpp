@@ -1,0 +1,88 @@
+// Entry of the console: options, the system character set, the serial line and the main window.
+#include "charset.h"
+#include "dialogs.h"
+#include "frm_pelmora.h"
+#include "qt_serial_port.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+
+#include <cstdio>
+
+namespace {
+
+struct Options {
+    QCommandLineOption port{QStringList{QStringLiteral("port")},
+                            QStringLiteral("Device that \"COM 1\" stands for (a USB adapter such as "
+                                           "/dev/ttyUSB0, or a pseudo-terminal)."),
+                            QStringLiteral("DEVICE")};
+    QCommandLineOption codepage{QStringList{QStringLiteral("codepage")},
+                                QStringLiteral("Character set of the unit's text: Windows-1252 by default; "
+                                               "Shift_JIS, GBK, Big5 or any single- or double-byte set."),
+                                QStringLiteral("NAME")};
+};
+
+void describe(QCommandLineParser& parser, const Options& options)
+{
+    parser.setApplicationDescription(
+        QStringLiteral("Command console for Trelko rewritable-card units on a serial line.\n"
+                       "Without options \"COM 1\" is the first serial device at 9600,N,8,1."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption(options.port);
+    parser.addOption(options.codepage);
+}
+
+// --help and --version answer without a display.
+bool wantsInfoOnly(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "--help" || a == "-h" || a == "-?" || a == "--version" || a == "-v" || a == "--help-all")
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    const Options opts;
+    if (wantsInfoOnly(argc, argv)) {
+        QCoreApplication core(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("pelmora"));
+        QCoreApplication::setApplicationVersion(QStringLiteral(PELMORA_VERSION));
+        QCommandLineParser parser;
+        describe(parser, opts);
+        parser.process(core);
+        return 0;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("pelmora"));
+    QApplication::setApplicationVersion(QStringLiteral(PELMORA_VERSION));
+
+    QCommandLineParser parser;
+    describe(parser, opts);
+    parser.process(app);
+
+    if (parser.isSet(opts.codepage)) {
+        QString error;
+        if (!pelmora::Charset::selectSystem(parser.value(opts.codepage), &error)) {
+            std::fprintf(stderr, "pelmora: %s\n", qPrintable(error));
+            return 2;
+        }
+    }
+
+    pelmora::QtSerialPortService port;
+    pelmora::QtDialogService dialogs;
+    pelmora::StartOptions options;
+    options.port1Device = parser.value(opts.port);
+    options.endProgram = [] {
+        std::fflush(nullptr);
+        std::exit(0);
+    };
+    pelmora::FrmPelmora window(port, dialogs, options);
+    window.show();
+    return QApplication::exec();
+}

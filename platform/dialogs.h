@@ -1,0 +1,51 @@
+// Every message box, input box and modal window of the console goes through this service, so that a
+// test can answer them from a script and read what was asked.
+#pragma once
+
+#include <QString>
+
+class QDialog;
+class QWidget;
+
+namespace pelmora {
+
+// Button sets and answers, with the values the command handlers are written against.
+namespace MsgBoxStyle {
+constexpr int OkOnly = 0;
+constexpr int YesNoCancel = 3;
+constexpr int YesNo = 4;
+constexpr int Exclamation = 48;
+} // namespace MsgBoxStyle
+
+namespace MsgBoxResult {
+constexpr int Ok = 1;
+constexpr int Cancel = 2;
+constexpr int Yes = 6;
+constexpr int No = 7;
+} // namespace MsgBoxResult
+
+class DialogService {
+public:
+    virtual ~DialogService() = default;
+    // Modal; returns the button pressed. Closing a Yes/No/Cancel box counts as Cancel, a Yes/No box as No.
+    virtual int msgBox(const QString& text, int buttons, const QString& title) = 0;
+    // Modal; returns the typed text, or the empty text when cancelled.
+    virtual QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) = 0;
+    // Shows a window modally and returns when it has closed.
+    virtual void showModal(QDialog* window) = 0;
+    // Parent for the boxes (the window that is showing them); may be null.
+    virtual void setParentWidget(QWidget* parent) = 0;
+};
+
+class QtDialogService final : public DialogService {
+public:
+    int msgBox(const QString& text, int buttons, const QString& title) override;
+    QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
+    void showModal(QDialog* window) override;
+    void setParentWidget(QWidget* parent) override;
+
+private:
+    QWidget* m_parent = nullptr;
+};
+
+} // namespace pelmora

@@ -1,0 +1,54 @@
+// What the console needs of a serial line. The window owns one; tests use the fake in tests/support.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+namespace pelmora {
+
+// A line settings text such as "9600,N,8,1": speed, parity, data bits, stop bits.
+struct LineSettings {
+    int baud = 9600;
+    char parity = 'N'; // N, E, O, M or S
+    int dataBits = 8;
+    int stopBits = 1; // 1 or 2 (15 stands for 1.5)
+};
+
+// Parses a settings text; false (and settings untouched) when it is malformed.
+[[nodiscard]] bool ParseLineSettings(const QString& text, LineSettings* settings);
+
+class SerialPortService : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~SerialPortService() override = default;
+
+    // Device name used by the next open ("/dev/ttyS0", "COM1", a pseudo-terminal path).
+    virtual void setPortName(const QString& name) = 0;
+    [[nodiscard]] virtual QString portName() const = 0;
+    // Applies at once to an open port, else at the next open. False for a malformed text.
+    virtual bool setSettings(const QString& settingsText) = 0;
+    [[nodiscard]] virtual QString settings() const = 0;
+
+    // Opens in binary mode with the input emptied. On failure errorText() says why, for the operator.
+    virtual bool open() = 0;
+    virtual void close() = 0;
+    [[nodiscard]] virtual bool isOpen() const = 0;
+    [[nodiscard]] virtual QString errorText() const = 0;
+
+    virtual void discardInput() = 0;
+    virtual void discardOutput() = 0;
+    // All bytes go out in order.
+    virtual bool write(const QByteArray& bytes) = 0;
+    // Every byte received so far, in arrival order; empties the receive buffer.
+    virtual QByteArray readAll() = 0;
+
+Q_SIGNALS:
+    // At least one byte is waiting; delivered on the UI thread.
+    void received();
+    // The device went away or failed; the port has been closed. Emitted once per failure.
+    void lost(const QString& reason);
+};
+
+} // namespace pelmora

@@ -1,0 +1,57 @@
+// The command catalogue of the card unit: one row per command button of the console.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace pelmora {
+
+// Where a command's data comes from.
+enum class ParamKind {
+    Fixed,           // no data: the row's packet is sent as it stands
+    WriteTrack,      // 31h, 32h: write-track digit typed in an input box
+    TrackData,       // 35h..3Dh: track text through InputTrackData
+    DischargeMethod, // 46h..48h: discharge method digit typed in an input box
+    DischargeChoice, // 50h: Yes / No / Cancel
+    LedBuzzer,       // 5Ah: Frm5A
+    CleaningButton,  // 5Bh: enable or disable
+    Setting,         // 91h: typed setting text
+    PrintBuffer,     // 41h, 42h: FrmPrintBuffer
+    ExternalImage,   // 43h, 4Dh: FrmExternalImage
+    ExternalFont,    // 44h, 45h: FrmExternalFont
+    Barcode,         // 4Eh: Frm4E
+};
+
+struct CommandInfo {
+    std::uint8_t code;
+    const char* button;  // object name of the button
+    const char* caption; // button caption
+    const char* tag;     // "1" locked during a transaction, "10" cancel, "20" reset and Exit
+    int row;             // 0-based row of the button grid
+    int column;          // 0-based column of the button grid
+    const char* sendLine;
+    const char* responseLine;
+    const char* panel1;
+    const char* panel2;
+    ParamKind kind;
+    const char* fixedPacket; // whole request as hex text for Fixed rows, else empty
+    int timeoutMs;
+};
+
+// The Exit button shares the grid with the commands.
+struct ExitButtonInfo {
+    const char* button = "CmdExit";
+    const char* caption = "Exit";
+    const char* tag = "20";
+    int row = 9;
+    int column = 5;
+};
+
+constexpr int kGridRows = 10;
+constexpr int kGridColumns = 6;
+
+[[nodiscard]] const std::vector<CommandInfo>& CommandTable();
+// Null when the code has no row.
+[[nodiscard]] const CommandInfo* FindCommand(std::uint8_t code);
+
+} // namespace pelmora

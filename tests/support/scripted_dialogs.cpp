@@ -1,0 +1,46 @@
+#include "scripted_dialogs.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace pelmora::test {
+
+ScriptedDialogs::Answer ScriptedDialogs::next()
+{
+    if (m_answers.isEmpty()) {
+        exhausted = true;
+        return {defaultButton, QString(), {}};
+    }
+    return m_answers.takeFirst();
+}
+
+int ScriptedDialogs::msgBox(const QString& text, int buttons, const QString& title)
+{
+    asked.append({AskedDialog::MsgBox, text, title, buttons, {}, {}});
+    return next().button;
+}
+
+QString ScriptedDialogs::inputBox(const QString& prompt, const QString& title, const QString& defaultText)
+{
+    asked.append({AskedDialog::InputBox, prompt, title, 0, defaultText, {}});
+    return next().text;
+}
+
+void ScriptedDialogs::showModal(QDialog* window)
+{
+    asked.append(
+        {AskedDialog::Modal, window->windowTitle(), window->windowTitle(), 0, {}, window->objectName()});
+    const Answer a = next();
+    QPointer<QDialog> guard(window);
+    // Shown for real, so that show and activation events run as they would for the operator.
+    window->setModal(true);
+    window->show();
+    QCoreApplication::processEvents();
+    if (a.drive && guard)
+        a.drive(window);
+    if (guard && window->isVisible())
+        window->reject();
+    QCoreApplication::processEvents();
+}
+
+} // namespace pelmora::test
