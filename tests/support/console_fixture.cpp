@@ -1,0 +1,67 @@
+#include "console_fixture.h"
+
+#include "codec.h"
+
+namespace pelmora::test {
+
+QByteArray AnswerFrame(std::uint8_t command, std::uint8_t status, const QByteArray& data)
+{
+    QByteArray body;
+    body.append('\x02')
+        .append(static_cast<char>(command))
+        .append(static_cast<char>(status))
+        .append(data)
+        .append('\x03');
+    char bcc = 0;
+    for (int i = 1; i < body.size(); ++i)
+        bcc = static_cast<char>(bcc ^ body.at(i));
+    return QByteArray(1, '\x06') + body + QByteArray(1, bcc);
+}
+
+ConsoleFixture::ConsoleFixture(int timeDivisor)
+{
+    StartOptions options;
+    options.timeDivisor = timeDivisor;
+    options.endProgram = [this] { exited = true; };
+    window = std::make_unique<FrmPelmora>(port, dialogs, options);
+}
+
+QString ConsoleFixture::hints() const
+{
+    return window->findChild<QLabel*>(QStringLiteral("LblHints"))->text();
+}
+QString ConsoleFixture::command() const
+{
+    return window->findChild<QLineEdit*>(QStringLiteral("TxtCommand"))->text();
+}
+QString ConsoleFixture::syntax() const
+{
+    return window->findChild<QLineEdit*>(QStringLiteral("TxtSyntax"))->text();
+}
+QString ConsoleFixture::response() const
+{
+    return window->findChild<QLineEdit*>(QStringLiteral("TxtResponse"))->text();
+}
+QString ConsoleFixture::panel(int n) const
+{
+    return window
+        ->findChild<QLabel*>(n == 1 ? QStringLiteral("StatusPanel1") : QStringLiteral("StatusPanel2"))
+        ->text();
+}
+QTimer* ConsoleFixture::timeOut() const
+{
+    return window->findChild<QTimer*>(QStringLiteral("TimeOut"));
+}
+
+void ConsoleFixture::answerEveryRequest(std::uint8_t status, const QByteArray& data)
+{
+    port.onWrite = [this, status, data](const QByteArray& bytes) {
+        if (bytes.size() < 2)
+            return;
+        const auto cmd = static_cast<std::uint8_t>(bytes.at(1));
+        QTimer::singleShot(0, &port,
+                           [this, cmd, status, data] { port.deliver(AnswerFrame(cmd, status, data)); });
+    };
+}
+
+} // namespace pelmora::test

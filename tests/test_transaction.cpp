@@ -1,0 +1,218 @@
+// The command transaction in the real main window on a fake line: every exit, answers in pieces,
+// resends, the nested transaction, a closed port and a vanished device.
+#include "codec.h"
+#include "console_fixture.h"
+#include "transaction.h"
+
+#include <QtTest>
+
+using namespace pelmora;
+using namespace pelmora::test;
+
+namespace {
+const QString k21 = QStringLiteral("02210322");
+}
+
+class TestTransaction : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void requestIsShownAndWrittenInOneWrite()
+    {
+        ConsoleFixture f;
+        f.answerEveryRequest(0x20, "A");
+        f.window->SendCommand(k21, 20000);
+        QCOMPARE(f.command(), QStringLiteral("21"));
+        QCOMPARE(f.syntax(), QStringLiteral("02 21 03 22 "));
+        QCOMPARE(f.port.writes.size(), 1);
+        QCOMPARE(f.port.writes.first(), QByteArray("\x02\x21\x03\x22", 4));
+        QCOMPARE(f.response(), QStringLiteral("02 21 20 41 03 43 "));
+        QVERIFY(f.hints().endsWith(QStringLiteral("\r\nFirst Track: A")));
+    }
+
+    void exits_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("response");
+        QTest::newRow("reject, whatever follows") << QByteArray("\x10\x06\x02", 3) << QString(kRejectText);
+        QTest::newRow("unexpected byte")
+            << QByteArray("\x07\x02", 2) << QString(kUnknownControlText) + QStringLiteral("0702");
+        QTest::newRow("other command never completes") << AnswerFrame(0x22, 0x20) << QString(kTimeUpText);
+        QTest::newRow("wrong BCC never completes")
+            << QByteArray("\x06\x02\x21\x20\x41\x03\x44", 7) << QString(kTimeUpText);
+        QTest::newRow("silence") << QByteArray() << QString(kTimeUpText);
+    }
+    void exits()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, response);
+        ConsoleFixture f;
+        f.port.onWrite = [&](const QByteArray&) {
+            if (!answer.isEmpty())
+                QTimer::singleShot(0, &f.port, [&] { f.port.deliver(answer); });
+        };
+        f.window->SendCommand(k21, 20000);
+        QCOMPARE(f.response(), response);
+        QVERIFY(f.window->commandButton(0x21)->isEnabled());
+        QCOMPARE(f.panel(1), QString());
+    }
+
+    void answerInPiecesCompletes()
+    {
+        ConsoleFixture f;
+        const QByteArray frame = AnswerFrame(0x58, 0x20, "V1.0");
+        f.port.onWrite = [&](const QByteArray&) {
+            for (int i = 0; i < frame.size(); ++i)
+                QTimer::singleShot(2 * i, &f.port, [&f, b = frame.mid(i, 1)] { f.port.deliver(b); });
+        };
+        f.window->SendCommand(QStringLiteral("0258035B"), 5000);
+        QCOMPARE(f.response(), SpacedHex(BytesToHex(frame.mid(1))));
+        QVERIFY(f.hints().endsWith(QStringLiteral("\r\nROM Version: V1.0")));
+    }
+
+    void receiveEventsAppendAcrossPieces()
+    {
+        ConsoleFixture f;
+        f.port.open();
+        f.port.deliver(QByteArray("\x06", 1));
+        f.port.deliver(QByteArray("\x02\x21", 2));
+        QCOMPARE(f.window->receivedHex(), QStringLiteral("060221"));
+    }
+
+    void resendRepeatsRequestByteByByteWithoutRestartingTimeOut()
+    {
+        ConsoleFixture f;
+        int requests = 0;
+        f.port.onWrite = [&](const QByteArray& bytes) {
+            if (bytes.size() == 4 || (bytes.size() == 1 && bytes.at(0) == '\x22'))
+                ++requests; // a whole request, or the last byte of a repeated one
+            if (requests <= 2 && (bytes.size() == 4 || bytes.at(0) == '\x22'))
+                QTimer::singleShot(0, &f.port, [&] { f.port.deliver(QByteArray(1, '\x15')); });
+            else if (requests == 3 && bytes.at(bytes.size() - 1) == '\x22')
+                QTimer::singleShot(0, &f.port, [&] { f.port.deliver(AnswerFrame(0x21, 0x20, "Z")); });
+        };
+        f.window->SendCommand(k21, 20000);
+        // One write of 4 bytes, then two repeats of one byte per write.
+        QCOMPARE(f.port.writes.size(), 1 + 2 * 4);
+        QCOMPARE(f.port.written, QByteArray("\x02\x21\x03\x22", 4).repeated(3));
+        QCOMPARE(f.response(), QStringLiteral("02 21 20 5A 03 58 "));
+    }
+
+    void resendThenSilenceEndsInTimeUpWithResendText()
+    {
+        ConsoleFixture f;
+        f.port.onWrite = [&](const QByteArray& bytes) {
+            if (bytes.size() == 4)
+                QTimer::singleShot(0, &f.port, [&] { f.port.deliver(QByteArray(1, '\x15')); });
+        };
+        f.window->SendCommand(k21, 20000);
+        QCOMPARE(f.response(), QString(kTimeUpText) + QString(kResendText));
+    }
+
+    void timeOutKeepsRunningAfterAnEarlyExit()
+    {
+        ConsoleFixture f;
+        f.answerEveryRequest();
+        f.window->SendCommand(k21, 20000);
+        QVERIFY(f.timeOut()->isActive());
+        // The next transaction stops it before it waits, so a stale time-up never ends it.
+        f.window->SendCommand(QStringLiteral("0258035B"), 5000);
+        QVERIFY(f.response().startsWith(QStringLiteral("02 58 20")));
+    }
+
+    void ordinaryButtonsLockedDuringTransactionCancelAndResetNot()
+    {
+        ConsoleFixture f;
+        bool checked = false;
+        f.port.onWrite = [&](const QByteArray&) {
+            QTimer::singleShot(0, &f.port, [&] {
+                for (const CommandInfo& c : CommandTable())
+                    QCOMPARE(f.window->commandButton(c.code)->isEnabled(), QByteArray(c.tag) != "1");
+                QVERIFY(f.window->findChild<QPushButton*>(QStringLiteral("CmdExit"))->isEnabled());
+                checked = true;
+                f.port.deliver(QByteArray(1, '\x10'));
+            });
+        };
+        f.window->SendCommand(k21, 20000);
+        QVERIFY(checked);
+        for (const CommandInfo& c : CommandTable())
+            QVERIFY(f.window->commandButton(c.code)->isEnabled());
+    }
+
+    // GIVEN a 21h read waiting for a card
+    // WHEN the operator clicks 54h and the unit answers the cancel
+    // THEN the 54h transaction runs to its end inside the wait, and the 21h one ends by time-up.
+    void nestedCancelSharesTheWindowState()
+    {
+        ConsoleFixture f;
+        f.port.onWrite = [&](const QByteArray& bytes) {
+            if (bytes.at(1) == '\x21')
+                QTimer::singleShot(5, &f.port, [&] { f.window->commandButton(0x54)->click(); });
+            if (bytes.at(1) == '\x54')
+                QTimer::singleShot(0, &f.port, [&] { f.port.deliver(AnswerFrame(0x54, 0x20)); });
+        };
+        f.window->commandButton(0x21)->click();
+        QCOMPARE(f.port.writes.size(), 2);
+        QCOMPARE(f.command(), QStringLiteral("54"));
+        QCOMPARE(f.syntax(), QStringLiteral("02 54 03 57 "));
+        // The outer one found the inner answer (command 54h) and timed out on the inner time-out.
+        QCOMPARE(f.response(), QStringLiteral("Time up! 02 54 20 03 77 "));
+        QVERIFY(f.window->commandButton(0x21)->isEnabled());
+    }
+
+    void nestedRejectEndsBothWithTheSameExit()
+    {
+        ConsoleFixture f;
+        f.port.onWrite = [&](const QByteArray& bytes) {
+            if (bytes.at(1) == '\x21')
+                QTimer::singleShot(5, &f.port, [&] { f.window->commandButton(0x55)->click(); });
+            if (bytes.at(1) == '\x55')
+                QTimer::singleShot(0, &f.port, [&] { f.port.deliver(QByteArray(1, '\x10')); });
+        };
+        QElapsedTimer clock;
+        clock.start();
+        f.window->commandButton(0x21)->click();
+        QCOMPARE(f.response(), QString(kRejectText));
+        QVERIFY(clock.elapsed() < 150); // not the 200 ms of the shortened 21h time-out
+    }
+
+    void closedPortEndsAtOnceWithAMessage()
+    {
+        ConsoleFixture f;
+        f.port.close();
+        QElapsedTimer clock;
+        clock.start();
+        f.window->SendCommand(k21, 20000);
+        QVERIFY(clock.elapsed() < 150);
+        QCOMPARE(f.response(), PortClosedText(f.port.portName()));
+        QCOMPARE(f.syntax(), QStringLiteral("02 21 03 22 "));
+        QVERIFY(f.port.writes.isEmpty());
+        QVERIFY(f.window->commandButton(0x21)->isEnabled());
+    }
+
+    void vanishedDeviceEndsTheWaitWithThatMessage()
+    {
+        ConsoleFixture f;
+        f.port.onWrite = [&](const QByteArray&) {
+            QTimer::singleShot(5, &f.port, [&] { f.port.vanish(QStringLiteral("gone")); });
+        };
+        QElapsedTimer clock;
+        clock.start();
+        f.window->SendCommand(k21, 20000);
+        QVERIFY(clock.elapsed() < 150);
+        QVERIFY(f.response().startsWith(QStringLiteral("Port lost (gone)")));
+        QVERIFY(!f.port.isOpen());
+    }
+
+    void longTimeOutIsAccepted()
+    {
+        ConsoleFixture f(1000);
+        QElapsedTimer clock;
+        clock.start();
+        f.window->SendCommand(QStringLiteral("02520351"), 60000);
+        QVERIFY(clock.elapsed() >= 55);
+        QCOMPARE(f.response(), QString(kTimeUpText));
+    }
+};
+
+QTEST_MAIN(TestTransaction)
+#include "test_transaction.moc"
