@@ -3,14 +3,17 @@
 
 #include "codec.h"
 #include "dialogs.h"
+#include "raw_packet_dialog.h"
 #include "response.h"
 #include "serial_port.h"
 #include "transaction.h"
+#include "transaction_log.h"
 
 #include <QAccessible>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
@@ -111,6 +114,10 @@ FrmPelmora::FrmPelmora(SerialPortService& port, DialogService& dialogs, StartOpt
 
     buildWindow();
     buildMenus();
+    buildExtraMenus();
+    // The log records from the first transaction on, whether or not its window is open.
+    m_logWindow = new TransactionLogWindow(this);
+    connect(this, &FrmPelmora::transactionFinished, m_logWindow, &TransactionLogWindow::append);
 
     connect(&m_port, &SerialPortService::received, this, &FrmPelmora::onReceived);
     connect(&m_port, &SerialPortService::lost, this, &FrmPelmora::onPortLost);
@@ -275,6 +282,37 @@ void FrmPelmora::buildMenus()
     });
 }
 
+void FrmPelmora::buildExtraMenus()
+{
+    // Beside the menus the unit's console always had, never in their place.
+    QMenu* view = menuBar()->addMenu(QStringLiteral("View"));
+    view->setObjectName(QStringLiteral("Mnu_View"));
+    QAction* log = view->addAction(QStringLiteral("Transaction Log"));
+    log->setObjectName(QStringLiteral("Mnu_TransactionLog"));
+    connect(log, &QAction::triggered, this, &FrmPelmora::showTransactionLog);
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("Tools"));
+    tools->setObjectName(QStringLiteral("Mnu_Tools"));
+    QAction* raw = tools->addAction(QStringLiteral("Send Raw Packet..."));
+    raw->setObjectName(QStringLiteral("Mnu_SendRawPacket"));
+    connect(raw, &QAction::triggered, this, &FrmPelmora::showRawPacket);
+}
+
+void FrmPelmora::showTransactionLog()
+{
+    m_logWindow->show();
+    m_logWindow->raise();
+    m_logWindow->activateWindow();
+}
+
+void FrmPelmora::showRawPacket()
+{
+    if (!m_rawDialog)
+        m_rawDialog = new RawPacketDialog(*this, this);
+    m_rawDialog->show();
+    m_rawDialog->raise();
+    m_rawDialog->activateWindow();
+}
+
 void FrmPelmora::refreshDeviceMenu()
 {
     // Below "COM 1" and "COM 2": the machine's serial devices and "Other device...".
@@ -415,11 +453,13 @@ void FrmPelmora::DecodeResponse(const QString& label)
 void FrmPelmora::SendCommand(const QString& request, int timeoutMs)
 {
     ++m_depth;
-    const bool nested = m_depth > 1;
+    TransactionRecord record;
+    record.startedMsSinceEpoch = QDateTime::currentMSecsSinceEpoch();
+    record.nested = m_depth > 1;
     QElapsedTimer clock;
     clock.start();
     const QString hintsBefore = m_lblHints->text();
-    m_resends = 0;
+    Q_EMIT transactionStarted();
 
     LockCommandButtons(true);
     m_timeOut->stop();
@@ -457,7 +497,7 @@ void FrmPelmora::SendCommand(const QString& request, int timeoutMs)
             const ReceiveVerdict verdict = JudgeReceived(m_receivedHex, request);
             if (verdict == ReceiveVerdict::Resend) {
                 m_receivedHex.clear();
-                ++m_resends;
+                ++record.resends;
                 for (const char b : bytes)
                     m_port.write(QByteArray(1, b));
                 m_txtResponse->setText(QLatin1String(kResendText));
@@ -483,12 +523,16 @@ void FrmPelmora::SendCommand(const QString& request, int timeoutMs)
     m_txtResponse->setCursorPosition(0);
     LockCommandButtons(false);
     --m_depth;
-    if (transactionObserver) {
-        const QString hints = m_lblHints->text();
-        const QString decoded =
-            hints.startsWith(hintsBefore) ? hints.mid(hintsBefore.size()).trimmed() : QString();
-        transactionObserver(request, m_txtResponse->text(), decoded, clock.elapsed(), m_resends, nested);
-    }
+
+    record.command = request.mid(2, 2);
+    record.request = SpacedHex(request);
+    record.received = SpacedHex(m_receivedHex);
+    record.response = m_txtResponse->text();
+    const QString hints = m_lblHints->text();
+    if (hints.size() > hintsBefore.size() && hints.startsWith(hintsBefore))
+        record.decoded = hints.mid(hintsBefore.size()).trimmed();
+    record.durationMs = clock.elapsed();
+    Q_EMIT transactionFinished(record);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -21,7 +21,9 @@ class QTimer;
 namespace pelmora {
 
 class DialogService;
+class RawPacketDialog;
 class SerialPortService;
+class TransactionLogWindow;
 
 // A command button: keeps its caption as its text and draws it wrapped onto as many lines as it needs,
 // in a font small enough to show it whole.
@@ -36,6 +38,19 @@ protected:
 
 private:
     QString m_tag;
+};
+
+// One transaction as the log keeps it.
+struct TransactionRecord {
+    qint64 startedMsSinceEpoch = 0;
+    QString command;  // two hex digits
+    QString request;  // request bytes, spaced hex
+    QString received; // every byte received, spaced hex (the leading ACK included)
+    QString response; // what TxtResponse showed at the end: the answer bytes or the exit message
+    QString decoded;  // the line the answer added to the hints, if any
+    qint64 durationMs = 0;
+    int resends = 0;
+    bool nested = false;
 };
 
 struct StartOptions {
@@ -97,11 +112,14 @@ public:
     [[nodiscard]] CommandButton* commandButton(std::uint8_t code) const;
     // Device that a port item (1 or 2) stands for.
     [[nodiscard]] QString deviceForPort(int portNumber) const;
-    // Called after every transaction with its request, what TxtResponse showed and whether it ran
-    // inside another one. The transaction log listens here.
-    std::function<void(const QString& request, const QString& response, const QString& decoded, qint64 ms,
-                       int resends, bool nested)>
-        transactionObserver;
+    [[nodiscard]] bool transactionRunning() const { return m_depth > 0; }
+    // Extra windows reached from the View and Tools menus.
+    void showTransactionLog();
+    void showRawPacket();
+
+Q_SIGNALS:
+    void transactionStarted();
+    void transactionFinished(const pelmora::TransactionRecord& record);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -109,6 +127,7 @@ protected:
 private:
     void buildWindow();
     void buildMenus();
+    void buildExtraMenus();
     void refreshDeviceMenu();
     void runCommand(const CommandInfo& command);
     // The common pattern: the hint (nine leading blanks unless plain) and the two panels.
@@ -142,7 +161,8 @@ private:
     int m_lostCount = 0; // increases when the device goes away, so a waiting transaction can end
     QString m_lostReason;
     int m_depth = 0; // nesting depth of SendCommand
-    int m_resends = 0;
+    TransactionLogWindow* m_logWindow = nullptr;
+    RawPacketDialog* m_rawDialog = nullptr;
 
     QLineEdit* m_txtCommand = nullptr;
     QLineEdit* m_txtSyntax = nullptr;

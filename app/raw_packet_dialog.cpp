@@ -1,0 +1,145 @@
+#include "raw_packet_dialog.h"
+
+#include "codec.h"
+#include "frm_pelmora.h"
+
+#include <QButtonGroup>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace pelmora {
+
+namespace {
+constexpr int kDefaultTimeoutMs = 5000;
+
+bool isHexDigit(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('F')) ||
+           (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
+}
+} // namespace
+
+RawPacket BuildRawPacket(const QString& command, const QString& data, bool asText)
+{
+    const QString code = command.trimmed();
+    if (code.size() != 2 || !isHexDigit(code.at(0)) || !isHexDigit(code.at(1)))
+        return {{}, QStringLiteral("The command code must be two hex digits, for example 58.")};
+    QString dataHex;
+    if (asText) {
+        dataHex = AsciiToHex(data);
+    } else {
+        // Blanks may separate the bytes, never split one.
+        const QStringList groups = data.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        for (const QString& g : groups) {
+            for (const QChar c : g)
+                if (!isHexDigit(c))
+                    return {{}, QStringLiteral("\"%1\" is not a hex digit.").arg(c)};
+            if (g.size() % 2 != 0)
+                return {{},
+                        QStringLiteral("\"%1\" is not a whole number of bytes: give two hex digits per byte.")
+                            .arg(g)};
+            dataHex += g.toUpper();
+        }
+    }
+    return {FramePacket(code.toUpper(), dataHex), {}};
+}
+
+RawPacketDialog::RawPacketDialog(FrmPelmora& window, QWidget* parent) : QDialog(parent), m_window(window)
+{
+    setObjectName(QStringLiteral("RawPacketDialog"));
+    setWindowTitle(QStringLiteral("Send Raw Packet"));
+    setModal(false);
+
+    m_command = new QLineEdit(QStringLiteral("58"), this);
+    m_command->setObjectName(QStringLiteral("TxtRawCommand"));
+    m_command->setAccessibleName(QStringLiteral("Command code"));
+    m_command->setMaxLength(2);
+    m_data = new QPlainTextEdit(this);
+    m_data->setObjectName(QStringLiteral("TxtRawData"));
+    m_data->setAccessibleName(QStringLiteral("Data"));
+    m_data->setFixedHeight(70);
+    m_asHex = new QRadioButton(QStringLiteral("Hex"), this);
+    m_asHex->setObjectName(QStringLiteral("OptRawHex"));
+    m_asHex->setChecked(true);
+    m_asText = new QRadioButton(QStringLiteral("Text"), this);
+    m_asText->setObjectName(QStringLiteral("OptRawText"));
+    auto* group = new QButtonGroup(this);
+    group->addButton(m_asHex);
+    group->addButton(m_asText);
+    m_timeout = new QSpinBox(this);
+    m_timeout->setObjectName(QStringLiteral("SpinRawTimeout"));
+    m_timeout->setAccessibleName(QStringLiteral("Time-out"));
+    m_timeout->setRange(1, 65535);
+    m_timeout->setValue(kDefaultTimeoutMs);
+    m_timeout->setSuffix(QStringLiteral(" ms"));
+    m_packet = new QLabel(this);
+    m_packet->setObjectName(QStringLiteral("LblRawPacket"));
+    m_packet->setAccessibleName(QStringLiteral("Packet"));
+    m_packet->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_packet->setWordWrap(true);
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("LblRawError"));
+    m_error->setStyleSheet(QStringLiteral("color: #b00000"));
+    m_error->setWordWrap(true);
+    m_send = new QPushButton(QStringLiteral("Send"), this);
+    m_send->setObjectName(QStringLiteral("CmdRawSend"));
+    m_send->setDefault(true);
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+
+    auto* mode = new QHBoxLayout;
+    mode->addWidget(m_asHex);
+    mode->addWidget(m_asText);
+    mode->addStretch();
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Command code (hex):"), m_command);
+    form->addRow(QStringLiteral("Data:"), m_data);
+    form->addRow(QStringLiteral("Data is:"), mode);
+    form->addRow(QStringLiteral("Time-out:"), m_timeout);
+    form->addRow(QStringLiteral("Packet:"), m_packet);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_send);
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(m_error);
+    layout->addLayout(buttons);
+    resize(460, sizeHint().height());
+
+    connect(m_command, &QLineEdit::textChanged, this, &RawPacketDialog::refresh);
+    connect(m_data, &QPlainTextEdit::textChanged, this, &RawPacketDialog::refresh);
+    connect(m_asHex, &QRadioButton::toggled, this, &RawPacketDialog::refresh);
+    connect(m_send, &QPushButton::clicked, this, &RawPacketDialog::send);
+    connect(close, &QPushButton::clicked, this, &QDialog::hide);
+    // Like the ordinary command buttons, Send waits while a transaction runs.
+    connect(&m_window, &FrmPelmora::transactionStarted, this, [this] { m_send->setEnabled(false); });
+    connect(&m_window, &FrmPelmora::transactionFinished, this, [this] { refresh(); });
+    refresh();
+}
+
+void RawPacketDialog::refresh()
+{
+    const RawPacket p = BuildRawPacket(m_command->text(), m_data->toPlainText(), m_asText->isChecked());
+    m_packet->setText(p.packet.isEmpty() ? QString() : SpacedHex(p.packet).trimmed());
+    m_error->setText(p.error);
+    m_send->setEnabled(!p.packet.isEmpty() && !m_window.transactionRunning());
+}
+
+void RawPacketDialog::send()
+{
+    const RawPacket p = BuildRawPacket(m_command->text(), m_data->toPlainText(), m_asText->isChecked());
+    if (p.packet.isEmpty() || m_window.transactionRunning())
+        return;
+    m_window.SendCommand(p.packet, m_timeout->value());
+}
+
+} // namespace pelmora

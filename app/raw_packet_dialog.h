@@ -1,0 +1,48 @@
+// Tools > Send Raw Packet: any command code and data, framed with its BCC and sent as a transaction.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+namespace pelmora {
+
+class FrmPelmora;
+
+struct RawPacket {
+    QString packet; // whole request as hex text, empty when the input is refused
+    QString error;  // why the input is refused
+};
+
+// Command code: two hex digits. Data: hex digits (blanks between bytes allowed), or text converted with
+// AsciiToHex when asText is set.
+[[nodiscard]] RawPacket BuildRawPacket(const QString& command, const QString& data, bool asText);
+
+class RawPacketDialog final : public QDialog {
+    Q_OBJECT
+public:
+    explicit RawPacketDialog(FrmPelmora& window, QWidget* parent = nullptr);
+
+    void send();
+
+private:
+    void refresh();
+
+    FrmPelmora& m_window;
+    QLineEdit* m_command = nullptr;
+    QPlainTextEdit* m_data = nullptr;
+    QRadioButton* m_asHex = nullptr;
+    QRadioButton* m_asText = nullptr;
+    QSpinBox* m_timeout = nullptr;
+    QLabel* m_packet = nullptr;
+    QLabel* m_error = nullptr;
+    QPushButton* m_send = nullptr;
+};
+
+} // namespace pelmora

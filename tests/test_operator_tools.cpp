@@ -1,0 +1,153 @@
+// The transaction log and the raw packet dialog.
+#include "console_fixture.h"
+#include "raw_packet_dialog.h"
+#include "transaction_log.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace pelmora;
+using namespace pelmora::test;
+
+class TestOperatorTools : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void logRecordsEveryTransactionNewestLast()
+    {
+        ConsoleFixture f;
+        f.answerEveryRequest(0x20, "V1.0");
+        f.window->commandButton(0x58)->click();
+        f.port.onWrite = [&](const QByteArray&) {
+            QTimer::singleShot(0, &f.port, [&] { f.port.deliver(QByteArray(1, '\x10')); });
+        };
+        f.window->commandButton(0x40)->click();
+        auto* log = f.window->findChild<TransactionLogWindow*>();
+        QVERIFY(log);
+        const TransactionLogModel& m = log->model();
+        QCOMPARE(m.rowCount(), 2);
+        QCOMPARE(m.cell(0, TransactionLogModel::Command), QStringLiteral("58"));
+        QCOMPARE(m.cell(0, TransactionLogModel::Request), QStringLiteral("02 58 03 5B"));
+        QCOMPARE(m.cell(0, TransactionLogModel::Decoded), QStringLiteral("ROM Version: V1.0"));
+        QVERIFY(m.record(0).received.startsWith(QStringLiteral("06 02 58 20")));
+        QCOMPARE(m.cell(1, TransactionLogModel::Answer), QStringLiteral("&H10: Reject Response"));
+        QVERIFY(m.record(1).startedMsSinceEpoch >= m.record(0).startedMsSinceEpoch);
+        QCOMPARE(m.cell(1, TransactionLogModel::Nested), QString());
+    }
+
+    void logMarksNestedAndCountsResends()
+    {
+        ConsoleFixture f;
+        int first = 0;
+        f.port.onWrite = [&](const QByteArray& bytes) {
+            if (bytes.size() == 4 && bytes.at(1) == '\x21' && first++ == 0)
+                QTimer::singleShot(0, &f.port, [&] { f.port.deliver(QByteArray(1, '\x15')); });
+            else if (bytes.size() == 1 && bytes.at(0) == '\x22')
+                QTimer::singleShot(5, &f.port, [&] { f.window->commandButton(0x54)->click(); });
+            else if (bytes.size() == 4 && bytes.at(1) == '\x54')
+                QTimer::singleShot(0, &f.port, [&] { f.port.deliver(AnswerFrame(0x54, 0x20)); });
+        };
+        f.window->commandButton(0x21)->click();
+        const TransactionLogModel& m = f.window->findChild<TransactionLogWindow*>()->model();
+        QCOMPARE(m.rowCount(), 2);
+        // The inner one ends first.
+        QCOMPARE(m.record(0).command, QStringLiteral("54"));
+        QVERIFY(m.record(0).nested);
+        QCOMPARE(m.record(1).command, QStringLiteral("21"));
+        QCOMPARE(m.record(1).resends, 1);
+        QVERIFY(!m.record(1).nested);
+    }
+
+    void logIsBoundedAndCopiesAndSaves()
+    {
+        TransactionLogWindow w;
+        TransactionRecord r;
+        r.command = QStringLiteral("58");
+        r.request = QStringLiteral("02 58 03 5B ");
+        r.response = QStringLiteral("02 58 20 03 7B ");
+        r.decoded = QStringLiteral("ROM Version: a,b");
+        for (int i = 0; i < TransactionLogModel::kMaxRows + 5; ++i) {
+            r.durationMs = i;
+            w.append(r);
+        }
+        QCOMPARE(w.model().rowCount(), TransactionLogModel::kMaxRows);
+        QCOMPARE(w.model().record(0).durationMs, 5);
+
+        w.copySelection();
+        const QStringList lines =
+            QApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), TransactionLogModel::kMaxRows + 1);
+        QVERIFY(lines.at(1).contains(QStringLiteral("02 58 03 5B")));
+
+        QTemporaryDir dir;
+        const QString csv = dir.filePath(QStringLiteral("log.csv"));
+        QVERIFY(w.saveTo(csv));
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> rows = file.readAll().split('\n');
+        QVERIFY(rows.at(1).contains("\"ROM Version: a,b\""));
+        QVERIFY(!w.saveTo(dir.filePath(QStringLiteral("missing/dir/log.txt"))));
+    }
+
+    void rawPacketFraming_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<bool>("asText");
+        QTest::addColumn<QString>("packet");
+        QTest::newRow("58h") << "58"
+                             << "" << false << "0258035B";
+        QTest::newRow("hex with blanks") << "5a"
+                                         << "20 31 20" << false << "025A2031200368";
+        QTest::newRow("text") << "91"
+                              << "12" << true << "029131320391";
+        QTest::newRow("odd digits refused") << "58"
+                                            << "123" << false << "";
+        QTest::newRow("not hex refused") << "58"
+                                         << "0G" << false << "";
+        QTest::newRow("short code refused") << "5"
+                                            << "" << false << "";
+        QTest::newRow("three-digit code refused") << "581"
+                                                  << "" << false << "";
+    }
+    void rawPacketFraming()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, data);
+        QFETCH(bool, asText);
+        QFETCH(QString, packet);
+        const RawPacket p = BuildRawPacket(command, data, asText);
+        QCOMPARE(p.packet, packet);
+        QCOMPARE(p.error.isEmpty(), !packet.isEmpty());
+    }
+
+    void rawPacketDialogShowsPacketAndSends()
+    {
+        ConsoleFixture f;
+        f.answerEveryRequest(0x20, "V1.0");
+        f.window->findChild<QAction*>(QStringLiteral("Mnu_SendRawPacket"))->trigger();
+        auto* d = f.window->findChild<RawPacketDialog*>();
+        QVERIFY(d && d->isVisible());
+        auto* data = d->findChild<QPlainTextEdit*>(QStringLiteral("TxtRawData"));
+        auto* send = d->findChild<QPushButton*>(QStringLiteral("CmdRawSend"));
+        data->setPlainText(QStringLiteral("4"));
+        QVERIFY(!send->isEnabled());
+        QVERIFY(!d->findChild<QLabel*>(QStringLiteral("LblRawError"))->text().isEmpty());
+        data->clear();
+        QCOMPARE(d->findChild<QLabel*>(QStringLiteral("LblRawPacket"))->text(),
+                 QStringLiteral("02 58 03 5B"));
+        QVERIFY(send->isEnabled());
+        send->click();
+        QCOMPARE(f.port.writes.size(), 1);
+        QCOMPARE(f.port.writes.first(), QByteArray("\x02\x58\x03\x5B", 4));
+        QVERIFY(f.hints().endsWith(QStringLiteral("ROM Version: V1.0")));
+    }
+};
+
+QTEST_MAIN(TestOperatorTools)
+#include "test_operator_tools.moc"
