@@ -1,0 +1,186 @@
+// The dot grid model. The shown colour of a cell is derived from its state, so "black exactly when set"
+// holds by construction; the model only has to keep hidden cells clear.
+#include "dot_grid.h"
+
+#include "codec.h"
+
+#include <algorithm>
+
+namespace pelmora {
+
+namespace {
+constexpr int kRowsPerBand = 8;
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+} // namespace
+
+DotGrid::DotGrid(int rows, int columns)
+    : m_rows(std::max(rows, 1)), m_columns(std::max(columns, 1)), m_usableColumns(m_columns),
+      m_usableRows(m_rows), m_dotState(static_cast<size_t>(m_rows * m_columns), 0),
+      m_cellVisible(static_cast<size_t>(m_rows * m_columns), true),
+      m_rowSelectorVisible(static_cast<size_t>(m_rows), true),
+      m_columnSelectorVisible(static_cast<size_t>(m_columns), true)
+{
+}
+
+std::int16_t DotGrid::DotState(int index) const
+{
+    if (index < 0 || index >= cellCount())
+        return 0;
+    return m_dotState[static_cast<size_t>(index)];
+}
+
+bool DotGrid::cellVisible(int index) const
+{
+    return index >= 0 && index < cellCount() && m_cellVisible[static_cast<size_t>(index)];
+}
+
+bool DotGrid::rowSelectorVisible(int row) const
+{
+    return row >= 0 && row < m_rows && m_rowSelectorVisible[static_cast<size_t>(row)];
+}
+
+bool DotGrid::columnSelectorVisible(int column) const
+{
+    return column >= 0 && column < m_columns && m_columnSelectorVisible[static_cast<size_t>(column)];
+}
+
+int DotGrid::setCount() const
+{
+    return static_cast<int>(std::count(m_dotState.begin(), m_dotState.end(), std::int16_t(1)));
+}
+
+void DotGrid::setUsableArea(int columns, int rows)
+{
+    m_usableColumns = std::clamp(columns, 0, m_columns);
+    m_usableRows = std::clamp(rows, 0, m_rows);
+    for (int c = 0; c < m_columns; ++c) {
+        for (int r = 0; r < m_rows; ++r) {
+            const auto i = static_cast<size_t>(index(c, r));
+            const bool usable = c < m_usableColumns && r < m_usableRows;
+            m_cellVisible[i] = usable;
+            if (!usable)
+                m_dotState[i] = 0;
+        }
+    }
+    for (int r = 0; r < m_rows; ++r)
+        m_rowSelectorVisible[static_cast<size_t>(r)] = r < m_usableRows && m_usableColumns > 0;
+    for (int c = 0; c < m_columns; ++c)
+        m_columnSelectorVisible[static_cast<size_t>(c)] = c < m_usableColumns && m_usableRows > 0;
+    changed();
+}
+
+void DotGrid::setRowSelectorVisible(int row, bool visible)
+{
+    if (row < 0 || row >= m_rows)
+        return;
+    m_rowSelectorVisible[static_cast<size_t>(row)] = visible;
+    changed();
+}
+
+void DotGrid::setColumnSelectorVisible(int column, bool visible)
+{
+    if (column < 0 || column >= m_columns)
+        return;
+    m_columnSelectorVisible[static_cast<size_t>(column)] = visible;
+    changed();
+}
+
+void DotGrid::clearDrawing()
+{
+    std::fill(m_dotState.begin(), m_dotState.end(), std::int16_t(0));
+    changed();
+}
+
+void DotGrid::Lbldot_Click(int index)
+{
+    if (!cellVisible(index))
+        return;
+    auto& state = m_dotState[static_cast<size_t>(index)];
+    state = state == 0 ? 1 : 0;
+    changed();
+}
+
+void DotGrid::setRow(int row, std::int16_t value)
+{
+    if (row < 0 || row >= m_usableRows)
+        return;
+    for (int c = 0; c < m_usableColumns; ++c)
+        m_dotState[static_cast<size_t>(index(c, row))] = value;
+    changed();
+}
+
+void DotGrid::setColumn(int column, std::int16_t value)
+{
+    if (column < 0 || column >= m_usableColumns)
+        return;
+    for (int r = 0; r < m_usableRows; ++r)
+        m_dotState[static_cast<size_t>(index(column, r))] = value;
+    changed();
+}
+
+void DotGrid::lblHorizontal_Click(int row)
+{
+    setRow(row, 1);
+}
+
+void DotGrid::lblHorizontal_DblClick(int row)
+{
+    setRow(row, 0);
+}
+
+void DotGrid::LblVertical_Click(int column)
+{
+    setColumn(column, 1);
+}
+
+void DotGrid::LblVertical_DblClick(int column)
+{
+    setColumn(column, 0);
+}
+
+void DotGrid::fillAll()
+{
+    for (size_t i = 0; i < m_dotState.size(); ++i) {
+        if (m_cellVisible[i])
+            m_dotState[i] = 1;
+    }
+    changed();
+}
+
+void DotGrid::clearAll()
+{
+    for (size_t i = 0; i < m_dotState.size(); ++i) {
+        if (m_cellVisible[i])
+            m_dotState[i] = 0;
+    }
+    changed();
+}
+
+QString DotGrid::EncodeDotColumns(int rowsPerColumn, int columnCount, int bandsPerColumn) const
+{
+    QString out;
+    out.reserve(2 * std::max(columnCount, 0) * std::max(bandsPerColumn, 0));
+    const auto halfByte = [&](int first, int topBit) {
+        // Bits topBit down to topBit - 3 as a binary text, leading digit first.
+        QString bits;
+        for (int k = topBit; k > topBit - 4; --k)
+            bits += DotState(first + k) == 1 ? QLatin1Char('1') : QLatin1Char('0');
+        return QLatin1Char(kHexDigits[BinToDec(bits).toInt() & 0xF]);
+    };
+    for (int c = 0; c < columnCount; ++c) {
+        for (int b = 0; b < bandsPerColumn; ++b) {
+            const int first = c * rowsPerColumn + kRowsPerBand * b;
+            out += halfByte(first, 7);
+            out += halfByte(first, 3);
+        }
+    }
+    return out;
+}
+
+void DotGrid::changed()
+{
+    if (m_listener)
+        m_listener();
+}
+
+} // namespace pelmora

@@ -1,0 +1,298 @@
+// Painting and mouse handling of the dot grid. Geometry is plain arithmetic on the pitch, so painting the
+// 1600 cells of the image editor and finding the cell under the mouse cost next to nothing.
+#include "dot_grid_widget.h"
+
+#include "dot_grid.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QVector>
+
+#include <algorithm>
+
+namespace pelmora {
+
+namespace {
+constexpr int kSelectorGapPx = 4;   // between the usable area and its selectors
+constexpr int kSelectorInsetPx = 2; // a selector is this much smaller than a cell on each side
+constexpr int kMinSelectorPx = 5;
+constexpr int kOutlineMarginPx = 2;      // outline around the full grid
+constexpr int kShortGuideOverhangPx = 3; // half-byte guide lines stick out this far
+constexpr int kLongGuideOverhangPx = 9;  // byte guide lines reach further: this far above and left,
+                                         // and past the selectors below and right
+constexpr int kOriginRadiusPx = 3;
+constexpr int kOriginOffsetPx = 6; // origin marker centre, diagonally outside the corner cell
+constexpr int kLabelGapPx = 4;
+constexpr int kMarginPx = 4;
+constexpr int kGuideStep = 4;
+constexpr int kLongGuideStep = 8;
+
+const QColor kBorderColour(112, 112, 112);
+const QColor kGuideColour(0, 0, 200);
+const QColor kRowSelectorColour(0, 200, 0);
+const QColor kColumnSelectorColour(220, 0, 0);
+} // namespace
+
+DotGridWidget::DotGridWidget(DotGrid& grid, Style style, QWidget* parent)
+    : QWidget(parent), m_grid(grid), m_style(std::move(style))
+{
+    m_style.pitchPx = std::max(m_style.pitchPx, 4);
+    setObjectName(QStringLiteral("DotGrid"));
+    setAccessibleName(QStringLiteral("Dot grid"));
+    setAccessibleDescription(QString::fromLatin1(kHintText));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    updateMargins();
+    QPointer<DotGridWidget> self(this);
+    m_grid.setChangeListener([self] {
+        if (self)
+            self->update();
+    });
+}
+
+void DotGridWidget::updateMargins()
+{
+    const QFontMetrics fm(font());
+    const int labelWidth = fm.horizontalAdvance(m_style.originText);
+    m_leftPx = std::max(kMarginPx + labelWidth + kLabelGapPx + kOriginOffsetPx + kOriginRadiusPx,
+                        kMarginPx + kLongGuideOverhangPx);
+    m_topPx = std::max(kMarginPx + kLongGuideOverhangPx, kMarginPx + fm.height() / 2 + kOriginOffsetPx);
+}
+
+QPoint DotGridWidget::gridOrigin() const
+{
+    return {m_leftPx, m_topPx};
+}
+
+int DotGridWidget::selectorSizePx() const
+{
+    return std::max(m_style.pitchPx - 2 * kSelectorInsetPx, kMinSelectorPx);
+}
+
+QRect DotGridWidget::cellRect(int index) const
+{
+    const int p = m_style.pitchPx;
+    const int c = m_grid.columnOf(index);
+    const int r = m_grid.rowOf(index);
+    return {m_leftPx + c * p, m_topPx + r * p, p + 1, p + 1};
+}
+
+QRect DotGridWidget::rowSelectorRect(int row) const
+{
+    const int p = m_style.pitchPx;
+    const int s = selectorSizePx();
+    const int x = m_leftPx + m_grid.usableColumns() * p + 1 + kSelectorGapPx;
+    return {x, m_topPx + row * p + (p + 1 - s) / 2, s, s};
+}
+
+QRect DotGridWidget::columnSelectorRect(int column) const
+{
+    const int p = m_style.pitchPx;
+    const int s = selectorSizePx();
+    const int y = m_topPx + m_grid.usableRows() * p + 1 + kSelectorGapPx;
+    return {m_leftPx + column * p + (p + 1 - s) / 2, y, s, s};
+}
+
+QRect DotGridWidget::outlineRect() const
+{
+    const int p = m_style.pitchPx;
+    return QRect(m_leftPx, m_topPx, m_grid.columns() * p + 1, m_grid.rows() * p + 1)
+        .adjusted(-kOutlineMarginPx, -kOutlineMarginPx, kOutlineMarginPx, kOutlineMarginPx);
+}
+
+QRect DotGridWidget::originMarkerRect() const
+{
+    const QPoint centre(m_leftPx - kOriginOffsetPx, m_topPx - kOriginOffsetPx);
+    return {centre.x() - kOriginRadiusPx, centre.y() - kOriginRadiusPx, 2 * kOriginRadiusPx + 1,
+            2 * kOriginRadiusPx + 1};
+}
+
+QRect DotGridWidget::originLabelRect() const
+{
+    const QFontMetrics fm(font());
+    const QRect marker = originMarkerRect();
+    const int width = fm.horizontalAdvance(m_style.originText);
+    return {marker.left() - kLabelGapPx - width, marker.center().y() - fm.height() / 2, width, fm.height()};
+}
+
+QRect DotGridWidget::hintRect() const
+{
+    const QFontMetrics fm(font());
+    const int p = m_style.pitchPx;
+    const int y = m_topPx + m_grid.rows() * p + 1 + kSelectorGapPx + selectorSizePx() +
+                  kShortGuideOverhangPx + kMarginPx;
+    return {m_leftPx, y, fm.horizontalAdvance(QString::fromLatin1(kHintText)), fm.height()};
+}
+
+QSize DotGridWidget::sizeHint() const
+{
+    const int p = m_style.pitchPx;
+    const int gridRight = m_leftPx + m_grid.columns() * p + 1;
+    const int right = gridRight + kSelectorGapPx + selectorSizePx() + kShortGuideOverhangPx + kMarginPx;
+    const QRect hint = hintRect();
+    return {std::max(right, hint.right() + 1 + kMarginPx), hint.bottom() + 1 + kMarginPx};
+}
+
+void DotGridWidget::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.setClipRect(event->rect());
+    const int p = m_style.pitchPx;
+    const QColor clear = palette().color(QPalette::Window);
+
+    // Cells: the interior in the dot's colour, then every border in one call.
+    QVector<QRect> borders;
+    borders.reserve(m_grid.cellCount());
+    for (int i = 0; i < m_grid.cellCount(); ++i) {
+        if (!m_grid.cellVisible(i))
+            continue;
+        const QRect r = cellRect(i);
+        painter.fillRect(r.adjusted(1, 1, -1, -1), m_grid.DotState(i) == 1 ? QColor(Qt::black) : clear);
+        borders.append(QRect(r.x(), r.y(), p, p));
+    }
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(kBorderColour);
+    painter.drawRects(borders);
+
+    // Guide lines on the half-byte and byte boundaries inside the usable area.
+    const int usedRight = m_leftPx + m_grid.usableColumns() * p;
+    const int usedBottom = m_topPx + m_grid.usableRows() * p;
+    const int selectorReach = kSelectorGapPx + selectorSizePx() + kShortGuideOverhangPx;
+    painter.setPen(kGuideColour);
+    if (m_grid.usableColumns() > 0) {
+        for (int r = kGuideStep; r < m_grid.usableRows(); r += kGuideStep) {
+            const bool byte = r % kLongGuideStep == 0;
+            const int y = m_topPx + r * p;
+            const int x0 = m_leftPx - (byte ? kLongGuideOverhangPx : kShortGuideOverhangPx);
+            const int x1 = usedRight + (byte ? selectorReach : kShortGuideOverhangPx);
+            painter.drawLine(x0, y, x1, y);
+        }
+    }
+    if (m_grid.usableRows() > 0) {
+        for (int c = kGuideStep; c < m_grid.usableColumns(); c += kGuideStep) {
+            const bool byte = c % kLongGuideStep == 0;
+            const int x = m_leftPx + c * p;
+            const int y0 = m_topPx - (byte ? kLongGuideOverhangPx : kShortGuideOverhangPx);
+            const int y1 = usedBottom + (byte ? selectorReach : kShortGuideOverhangPx);
+            painter.drawLine(x, y0, x, y1);
+        }
+    }
+
+    if (m_style.outline) {
+        painter.setPen(Qt::black);
+        painter.drawRect(outlineRect().adjusted(0, 0, -1, -1));
+    }
+
+    // Selectors.
+    painter.setPen(kBorderColour);
+    painter.setBrush(kRowSelectorColour);
+    for (int r = 0; r < m_grid.rows(); ++r) {
+        if (m_grid.rowSelectorVisible(r))
+            painter.drawRect(rowSelectorRect(r).adjusted(0, 0, -1, -1));
+    }
+    painter.setBrush(kColumnSelectorColour);
+    for (int c = 0; c < m_grid.columns(); ++c) {
+        if (m_grid.columnSelectorVisible(c))
+            painter.drawRect(columnSelectorRect(c).adjusted(0, 0, -1, -1));
+    }
+
+    // Origin marker, its caption and the hint.
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    painter.drawEllipse(originMarkerRect());
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(originLabelRect(), Qt::AlignRight | Qt::AlignVCenter, m_style.originText);
+    painter.drawText(hintRect(), Qt::AlignLeft | Qt::AlignVCenter, QString::fromLatin1(kHintText));
+}
+
+DotGridWidget::Hit DotGridWidget::hitTest(QPoint pos) const
+{
+    for (int r = 0; r < m_grid.rows(); ++r) {
+        if (m_grid.rowSelectorVisible(r) && rowSelectorRect(r).contains(pos))
+            return {Hit::RowSelector, r};
+    }
+    for (int c = 0; c < m_grid.columns(); ++c) {
+        if (m_grid.columnSelectorVisible(c) && columnSelectorRect(c).contains(pos))
+            return {Hit::ColumnSelector, c};
+    }
+    const int p = m_style.pitchPx;
+    const int dx = pos.x() - m_leftPx;
+    const int dy = pos.y() - m_topPx;
+    if (dx < 0 || dy < 0)
+        return {};
+    // A click on a shared border belongs to the cell right of or below it.
+    const int c = std::min(dx / p, m_grid.columns());
+    const int r = std::min(dy / p, m_grid.rows());
+    if (c >= m_grid.columns() || r >= m_grid.rows())
+        return {};
+    const int i = m_grid.index(c, r);
+    if (!m_grid.cellVisible(i))
+        return {};
+    return {Hit::Cell, i};
+}
+
+void DotGridWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    const Hit hit = hitTest(event->position().toPoint());
+    switch (hit.kind) {
+    case Hit::Cell:
+        m_grid.Lbldot_Click(hit.index);
+        break;
+    case Hit::RowSelector:
+        m_grid.lblHorizontal_Click(hit.index);
+        break;
+    case Hit::ColumnSelector:
+        m_grid.LblVertical_Click(hit.index);
+        break;
+    case Hit::Nothing:
+        break;
+    }
+    event->accept();
+}
+
+// Qt reports the second press of a double-click here instead of as a press, after the first press went
+// to mousePressEvent. On a selector that is the double-click action, so the pair sets and then clears.
+// Cells have no double-click action; the second press counts as one more click, so a quick pair of
+// clicks on a cell toggles it twice and the operator's fast clicking never loses a click.
+void DotGridWidget::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    const Hit hit = hitTest(event->position().toPoint());
+    switch (hit.kind) {
+    case Hit::Cell:
+        m_grid.Lbldot_Click(hit.index);
+        break;
+    case Hit::RowSelector:
+        m_grid.lblHorizontal_DblClick(hit.index);
+        break;
+    case Hit::ColumnSelector:
+        m_grid.LblVertical_DblClick(hit.index);
+        break;
+    case Hit::Nothing:
+        break;
+    }
+    event->accept();
+}
+
+void DotGridWidget::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange) {
+        updateMargins();
+        updateGeometry();
+        update();
+    }
+    QWidget::changeEvent(event);
+}
+
+} // namespace pelmora

@@ -1,0 +1,225 @@
+// The external font editor. The character size follows DoubleByteFont and the size option; every size
+// change starts a fresh drawing.
+#include "frm_external_font.h"
+
+#include "common.h"
+#include "dialogs.h"
+#include "dot_grid_widget.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace pelmora {
+
+namespace {
+constexpr int kPitchPx = 16;
+constexpr int kBandsOf24Dot = 3;
+constexpr int kBandsOf16Dot = 2;
+constexpr int kRowsOf16Dot = 16;
+// Left in ComposedData from opening on, so closing without ">>" still sends something.
+constexpr int kUnsentDataLength = 144;
+
+struct CharacterSize {
+    bool doubleByte;
+    bool dot24;
+    int columns;
+    const char* caption; // columns first, then rows
+};
+constexpr CharacterSize kSizes[] = {
+    {true, true, 24, "24 X 24"},
+    {true, false, 16, "16 X 16"},
+    {false, true, 12, "12 X 24"},
+    {false, false, 8, "8 X 16"},
+};
+
+const CharacterSize& sizeFor(bool doubleByte, bool dot24)
+{
+    for (const CharacterSize& s : kSizes) {
+        if (s.doubleByte == doubleByte && s.dot24 == dot24)
+            return s;
+    }
+    return kSizes[0];
+}
+
+constexpr char kTitleDoubleByte[] = "44h Double byte external character registered font command";
+constexpr char kTitleSingleByte[] = "45h Single byte external character registered font command";
+constexpr char kStatusOpened[] = "Max 16 registered fonts";
+constexpr char kStatus16Dot[] = "16 dot font is invalid on Japan, China, HK & Taiwan version";
+constexpr char kPrintDataTitle[] = "Print Data";
+constexpr char kSizeCode24Dot[] = "0";
+constexpr char kSizeCode16Dot[] = "1";
+constexpr char kRegistrationNumbers[] = "0123456789ABCDEF";
+} // namespace
+
+FrmExternalFont::FrmExternalFont(Common& common, DialogService& dialogs, QWidget* parent)
+    : QDialog(parent), m_common(common), m_dialogs(dialogs)
+{
+    setObjectName(QStringLiteral("FrmExternalFont"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    m_fraCoordinate = new QGroupBox(QStringLiteral("Font Type And Number"), this);
+    m_fraCoordinate->setObjectName(QStringLiteral("FraCoordinate"));
+    m_opt24dot = new QRadioButton(QStringLiteral("24 dot"), m_fraCoordinate);
+    m_opt24dot->setObjectName(QStringLiteral("Opt24dot"));
+    m_opt24dot->setChecked(true);
+    m_opt16dot = new QRadioButton(QStringLiteral("16 dot"), m_fraCoordinate);
+    m_opt16dot->setObjectName(QStringLiteral("Opt16dot"));
+    auto* lblImageNo = new QLabel(QStringLiteral("Image No:"), m_fraCoordinate);
+    lblImageNo->setObjectName(QStringLiteral("LblImageNo"));
+    m_comboImageNo = new QComboBox(m_fraCoordinate);
+    m_comboImageNo->setObjectName(QStringLiteral("ComboImageNo"));
+    m_comboImageNo->setEditable(true);
+    m_comboImageNo->setInsertPolicy(QComboBox::NoInsert);
+    for (const char c : QByteArray(kRegistrationNumbers))
+        m_comboImageNo->addItem(QString(QLatin1Char(c)));
+    m_comboImageNo->setCurrentIndex(0);
+    m_comboImageNo->setAccessibleName(lblImageNo->text());
+    lblImageNo->setBuddy(m_comboImageNo);
+    auto* topRow = new QHBoxLayout(m_fraCoordinate);
+    topRow->addWidget(m_opt24dot);
+    topRow->addWidget(m_opt16dot);
+    topRow->addStretch(1);
+    topRow->addWidget(lblImageNo);
+    topRow->addWidget(m_comboImageNo);
+
+    m_fraFontMatrix = new QGroupBox(this);
+    m_fraFontMatrix->setObjectName(QStringLiteral("FraFontMatrix"));
+    m_gridWidget =
+        new DotGridWidget(m_grid, {kPitchPx, QStringLiteral("Origin(0,0)"), false}, m_fraFontMatrix);
+    m_cmdFillAll = new QPushButton(QStringLiteral("Fill All"), m_fraFontMatrix);
+    m_cmdFillAll->setObjectName(QStringLiteral("CmdAll0"));
+    m_cmdClearAll = new QPushButton(QStringLiteral("Clear All"), m_fraFontMatrix);
+    m_cmdClearAll->setObjectName(QStringLiteral("CmdAll1"));
+    auto* matrix = new QVBoxLayout(m_fraFontMatrix);
+    matrix->addWidget(m_gridWidget);
+    auto* bulk = new QHBoxLayout;
+    bulk->addWidget(m_cmdFillAll);
+    bulk->addWidget(m_cmdClearAll);
+    bulk->addStretch(1);
+    matrix->addLayout(bulk);
+
+    m_cmdNext = new QPushButton(QStringLiteral(">>"), this);
+    m_cmdNext->setObjectName(QStringLiteral("CmdNext"));
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(m_cmdNext);
+
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("StatusBarExImage"));
+    m_statusBar->setSizeGripEnabled(false);
+    m_statusPanel = new QLabel(m_statusBar);
+    m_statusPanel->setObjectName(QStringLiteral("StatusBarExImagePanel"));
+    m_statusBar->addWidget(m_statusPanel, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(m_fraCoordinate);
+    layout->addWidget(m_fraFontMatrix);
+    layout->addLayout(bottom);
+    layout->addWidget(m_statusBar);
+
+    // Enter must not press a button behind the operator's back (a stray "Fill All" loses the drawing).
+    for (QPushButton* b : {m_cmdFillAll, m_cmdClearAll, m_cmdNext})
+        b->setAutoDefault(false);
+
+    connect(m_opt24dot, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            Opt24dot_Click();
+    });
+    connect(m_opt16dot, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            Opt16dot_Click();
+    });
+    connect(m_cmdFillAll, &QPushButton::clicked, this, [this] { CmdAll_Click(0); });
+    connect(m_cmdClearAll, &QPushButton::clicked, this, [this] { CmdAll_Click(1); });
+    connect(m_cmdNext, &QPushButton::clicked, this, &FrmExternalFont::CmdNext_Click);
+
+    applySize();
+}
+
+bool FrmExternalFont::is24dot() const
+{
+    return m_opt24dot->isChecked();
+}
+
+QString FrmExternalFont::statusText() const
+{
+    return m_statusPanel->text();
+}
+
+void FrmExternalFont::setStatus(const QString& text)
+{
+    m_statusPanel->setText(text);
+}
+
+void FrmExternalFont::showEvent(QShowEvent* event)
+{
+    if (!m_activated)
+        Form_Activate();
+    QDialog::showEvent(event);
+}
+
+void FrmExternalFont::Form_Activate()
+{
+    m_activated = true;
+    m_common.ComposedData = QString(kUnsentDataLength, QLatin1Char('F'));
+    setWindowTitle(QString::fromLatin1(m_common.DoubleByteFont ? kTitleDoubleByte : kTitleSingleByte));
+    setStatus(QString::fromLatin1(kStatusOpened));
+    {
+        // Opening always starts at "24 dot"; the option's own handler must not run in between.
+        const QSignalBlocker block24(m_opt24dot);
+        const QSignalBlocker block16(m_opt16dot);
+        m_opt24dot->setChecked(true);
+    }
+    applySize();
+}
+
+// LastDotIndex, the frame caption, a clear drawing, and the cells and selectors of the size.
+void FrmExternalFont::applySize()
+{
+    const CharacterSize& size = sizeFor(m_common.DoubleByteFont, is24dot());
+    m_lastDotIndex = static_cast<std::int16_t>(size.columns * kRows - 1);
+    m_fraFontMatrix->setTitle(QString::fromLatin1(size.caption));
+    m_grid.clearDrawing();
+    m_grid.setUsableArea(size.columns, size.dot24 ? kRows : kRowsOf16Dot);
+}
+
+void FrmExternalFont::Opt24dot_Click()
+{
+    applySize();
+}
+
+void FrmExternalFont::Opt16dot_Click()
+{
+    setStatus(QString::fromLatin1(kStatus16Dot));
+    applySize();
+}
+
+void FrmExternalFont::CmdAll_Click(int index)
+{
+    if (index == 0)
+        m_grid.fillAll();
+    else if (index == 1)
+        m_grid.clearAll();
+}
+
+void FrmExternalFont::CmdNext_Click()
+{
+    const bool dot24 = is24dot();
+    m_common.ComposedData.clear();
+    const QString fontData =
+        m_grid.EncodeDotColumns(kRows, columnCount(), dot24 ? kBandsOf24Dot : kBandsOf16Dot);
+    m_common.ComposedData = QString::fromLatin1(dot24 ? kSizeCode24Dot : kSizeCode16Dot) + QLatin1Char(',') +
+                            m_comboImageNo->currentText() + QLatin1Char(',') + fontData;
+    m_dialogs.msgBox(m_common.ComposedData, MsgBoxStyle::OkOnly, QString::fromLatin1(kPrintDataTitle));
+    accept();
+}
+
+} // namespace pelmora

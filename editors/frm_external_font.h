@@ -1,0 +1,75 @@
+// The external font editor: the operator draws one external character dot by dot; ">>" turns it into
+// the data of command 44h (double byte) or 45h (single byte).
+#pragma once
+
+#include "dot_grid.h"
+
+#include <QDialog>
+
+#include <cstdint>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QStatusBar;
+
+namespace pelmora {
+
+struct Common;
+class DialogService;
+class DotGridWidget;
+
+class FrmExternalFont final : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kRows = 24;
+    static constexpr int kColumns = 24;
+
+    FrmExternalFont(Common& common, DialogService& dialogs, QWidget* parent = nullptr);
+
+    // Runs once, when the window is first shown (or earlier, when a caller invokes it).
+    void Form_Activate();
+    void Opt24dot_Click();
+    void Opt16dot_Click();
+    // Index 0 is "Fill All", index 1 is "Clear All".
+    void CmdAll_Click(int index);
+    void CmdNext_Click();
+
+    // Highest cell index of the current character size: columns x 24 - 1.
+    [[nodiscard]] std::int16_t LastDotIndex() const { return m_lastDotIndex; }
+    [[nodiscard]] int columnCount() const { return (m_lastDotIndex + 1) / kRows; }
+    [[nodiscard]] bool is24dot() const;
+    [[nodiscard]] QString statusText() const;
+    [[nodiscard]] DotGrid& grid() { return m_grid; }
+    [[nodiscard]] const DotGrid& grid() const { return m_grid; }
+    [[nodiscard]] DotGridWidget* gridWidget() const { return m_gridWidget; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void applySize();
+    void setStatus(const QString& text);
+
+    Common& m_common;
+    DialogService& m_dialogs;
+    DotGrid m_grid{kRows, kColumns};
+    std::int16_t m_lastDotIndex = 575;
+    bool m_activated = false;
+
+    QGroupBox* m_fraCoordinate = nullptr;
+    QRadioButton* m_opt24dot = nullptr;
+    QRadioButton* m_opt16dot = nullptr;
+    QComboBox* m_comboImageNo = nullptr;
+    QGroupBox* m_fraFontMatrix = nullptr;
+    DotGridWidget* m_gridWidget = nullptr;
+    QPushButton* m_cmdFillAll = nullptr;
+    QPushButton* m_cmdClearAll = nullptr;
+    QPushButton* m_cmdNext = nullptr;
+    QStatusBar* m_statusBar = nullptr;
+    QLabel* m_statusPanel = nullptr;
+};
+
+} // namespace pelmora

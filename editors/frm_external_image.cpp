@@ -1,0 +1,287 @@
+// The external image editor. Two states: entering the coordinates (grid hidden, ">>" disabled) and drawing
+// on the area that "Set" found to fit on the card (grid shown, ">>" enabled).
+#include "frm_external_image.h"
+
+#include "common.h"
+#include "dialogs.h"
+#include "dot_grid_widget.h"
+#include "number.h"
+
+#include <QEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace pelmora {
+
+namespace {
+constexpr int kPitchPx = 11;
+constexpr int kRowsPerBand = 8;
+constexpr int kMaxX = 479; // print area: 480 dot columns
+constexpr int kMaxY = 39;  // by 40 bands of eight dot rows
+constexpr int kFullBlockMaxX = 440;
+constexpr int kFullHeightMaxY = 35;
+constexpr int kCoordinateBoxWidthPx = 64;
+
+constexpr char kUnsentData[] = "0";
+constexpr char kTitleLineMode[] = "43h External image data expand command (Line Mode)";
+constexpr char kTitleBlockMode[] = "4Dh External image data expand command (Block Mode)";
+constexpr char kStatusLineMode[] = "Y: 0 - 39";
+constexpr char kStatusBlockMode[] = "X: 0 - 479;   Y: 0 - 39";
+constexpr char kBadXMessage[] = "X Coordinate should be within 0 - 479";
+constexpr char kBadXTitle[] = "Invalid X coordinate";
+constexpr char kBadYMessage[] = "Y Coordinate should be within 0 - 39";
+constexpr char kBadYTitle[] = "Invalid Y coordinate";
+} // namespace
+
+FrmExternalImage::FrmExternalImage(Common& common, DialogService& dialogs, QWidget* parent)
+    : QDialog(parent), m_common(common), m_dialogs(dialogs)
+{
+    setObjectName(QStringLiteral("FrmExternalImage"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    m_fraCoordinate = new QGroupBox(QStringLiteral("Printing Coordinate"), this);
+    m_fraCoordinate->setObjectName(QStringLiteral("FraCoordinate"));
+    auto* top = new QHBoxLayout(m_fraCoordinate);
+    const auto coordinateBox = [&](const QString& caption, const QString& labelName, const QString& boxName) {
+        auto* label = new QLabel(caption, m_fraCoordinate);
+        label->setObjectName(labelName);
+        auto* box = new QLineEdit(QStringLiteral("0"), m_fraCoordinate);
+        box->setObjectName(boxName);
+        box->setAccessibleName(caption);
+        box->setFixedWidth(kCoordinateBoxWidthPx);
+        // The key filter stops typing; the validator also stops pasting and dropping anything but digits.
+        box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), box));
+        box->installEventFilter(this);
+        label->setBuddy(box);
+        top->addWidget(label);
+        top->addWidget(box);
+        top->addSpacing(12);
+        return box;
+    };
+    m_txtX = coordinateBox(QStringLiteral("X-Coordinate"), QStringLiteral("LblXCoordinate"),
+                           QStringLiteral("TxtXCoordinate"));
+    m_txtY = coordinateBox(QStringLiteral("Y-Coordinate"), QStringLiteral("LblYCoordinate"),
+                           QStringLiteral("TxtYCoordinate"));
+    top->addStretch(1);
+    m_cmdSet = new QPushButton(QStringLiteral("Set"), m_fraCoordinate);
+    m_cmdSet->setObjectName(QStringLiteral("CmdSet"));
+    top->addWidget(m_cmdSet);
+
+    m_fraDotMatrix = new QGroupBox(this);
+    m_fraDotMatrix->setObjectName(QStringLiteral("FraDotMatrix"));
+    m_gridWidget =
+        new DotGridWidget(m_grid, {kPitchPx, QStringLiteral("Origin (0,0)"), true}, m_fraDotMatrix);
+    m_cmdClear = new QPushButton(QStringLiteral("Clear All"), m_fraDotMatrix);
+    m_cmdClear->setObjectName(QStringLiteral("CmdClear"));
+    auto* matrix = new QVBoxLayout(m_fraDotMatrix);
+    matrix->addWidget(m_gridWidget);
+    auto* bulk = new QHBoxLayout;
+    bulk->addWidget(m_cmdClear);
+    bulk->addStretch(1);
+    matrix->addLayout(bulk);
+
+    m_cmdNext = new QPushButton(QStringLiteral(">>"), this);
+    m_cmdNext->setObjectName(QStringLiteral("CmdNext"));
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(m_cmdNext);
+
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("StatusBarExImage"));
+    m_statusBar->setSizeGripEnabled(false);
+    m_statusPanel = new QLabel(m_statusBar);
+    m_statusPanel->setObjectName(QStringLiteral("StatusBarExImagePanel"));
+    m_statusBar->addWidget(m_statusPanel, 1);
+
+    // The window keeps its size while the grid or "Set" is hidden, so nothing jumps under the mouse.
+    for (QWidget* w : {static_cast<QWidget*>(m_fraDotMatrix), static_cast<QWidget*>(m_cmdSet)}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(m_fraCoordinate);
+    layout->addWidget(m_fraDotMatrix);
+    layout->addLayout(bottom);
+    layout->addWidget(m_statusBar);
+
+    // Enter in a coordinate box must not press a button.
+    for (QPushButton* b : {m_cmdSet, m_cmdClear, m_cmdNext})
+        b->setAutoDefault(false);
+
+    connect(m_cmdSet, &QPushButton::clicked, this, &FrmExternalImage::CmdSet_Click);
+    connect(m_cmdClear, &QPushButton::clicked, this, &FrmExternalImage::CmdClear_Click);
+    connect(m_cmdNext, &QPushButton::clicked, this, &FrmExternalImage::CmdNext_Click);
+    // Coordinates changed after "Set" were never checked and the drawn area no longer fits them, so any
+    // edit returns to entering; merely moving into a box with the keyboard does not.
+    for (QLineEdit* box : {m_txtX, m_txtY}) {
+        connect(box, &QLineEdit::textEdited, this, [this] {
+            if (m_drawing)
+                enterCoordinates();
+        });
+    }
+
+    m_fraDotMatrix->setVisible(false);
+    m_cmdNext->setEnabled(false);
+}
+
+QString FrmExternalImage::statusText() const
+{
+    return m_statusPanel->text();
+}
+
+void FrmExternalImage::showEvent(QShowEvent* event)
+{
+    if (!m_activated)
+        Form_Activate();
+    QDialog::showEvent(event);
+}
+
+void FrmExternalImage::Form_Activate()
+{
+    m_activated = true;
+    m_common.ComposedData = QString::fromLatin1(kUnsentData);
+    m_lastBand = 4;
+    m_grid.clearDrawing();
+    if (m_common.ImageBlockMode) {
+        setWindowTitle(QString::fromLatin1(kTitleBlockMode));
+        m_statusPanel->setText(QString::fromLatin1(kStatusBlockMode));
+        m_lastColumn = kColumns - 1;
+    } else {
+        setWindowTitle(QString::fromLatin1(kTitleLineMode));
+        m_statusPanel->setText(QString::fromLatin1(kStatusLineMode));
+        m_lastColumn = 0;
+    }
+    m_grid.setUsableArea(m_lastColumn + 1, kRows);
+    if (!m_common.ImageBlockMode) {
+        for (int r = 0; r < kRows; ++r)
+            m_grid.setRowSelectorVisible(r, false);
+    }
+    enterCoordinates();
+}
+
+void FrmExternalImage::enterCoordinates()
+{
+    m_drawing = false;
+    m_fraDotMatrix->setVisible(false);
+    m_cmdNext->setEnabled(false);
+    m_cmdSet->setVisible(true);
+}
+
+void FrmExternalImage::TxtXCoordinate_Click()
+{
+    enterCoordinates();
+}
+
+void FrmExternalImage::TxtYCoordinate_Click()
+{
+    enterCoordinates();
+}
+
+bool FrmExternalImage::acceptCoordinate(QLineEdit* box, int maximum, const char* message, const char* title,
+                                        int& value)
+{
+    // The box holds digits only, so a number too large for 16 bits can still be typed; it is out of range
+    // like any other.
+    const TypedNumber n = ReadTypedNumber(box->text());
+    if (n.inRange && n.value >= 0 && n.value <= maximum) {
+        value = n.value;
+        return true;
+    }
+    m_dialogs.msgBox(QString::fromLatin1(message), MsgBoxStyle::OkOnly, QString::fromLatin1(title));
+    box->setText(QStringLiteral("0"));
+    box->setFocus();
+    return false;
+}
+
+void FrmExternalImage::CmdSet_Click()
+{
+    int x = 0;
+    int y = 0;
+    if (!acceptCoordinate(m_txtX, kMaxX, kBadXMessage, kBadXTitle, x))
+        return;
+    if (!acceptCoordinate(m_txtY, kMaxY, kBadYMessage, kBadYTitle, y))
+        return;
+    m_cmdSet->setVisible(false);
+    m_fraDotMatrix->setVisible(true);
+    m_cmdNext->setEnabled(true);
+    m_cmdClear->setFocus();
+    m_drawing = true;
+    layOut(x, y);
+}
+
+// The part of the grid that fits on the card from (x, y): cut-off cells are hidden and erased, the rest
+// keep their dots.
+void FrmExternalImage::layOut(int x, int y)
+{
+    m_lastBand = static_cast<std::int16_t>(y <= kFullHeightMaxY ? 4 : kMaxY - y);
+    if (m_common.ImageBlockMode)
+        m_lastColumn = static_cast<std::int16_t>(x <= kFullBlockMaxX ? kColumns - 1 : kMaxX - x);
+    const int height = kRowsPerBand * (m_lastBand + 1);
+    m_grid.setUsableArea(m_lastColumn + 1, height);
+    // In line mode a row selector would only repeat the single cell of its row, so the full column shows
+    // none; a clipped column shows those of its usable rows.
+    if (!m_common.ImageBlockMode && y <= kFullHeightMaxY) {
+        for (int r = 0; r < kRows; ++r)
+            m_grid.setRowSelectorVisible(r, false);
+    }
+    m_fraDotMatrix->setTitle(QStringLiteral("%1 X %2").arg(m_lastColumn + 1).arg(height));
+}
+
+void FrmExternalImage::CmdClear_Click()
+{
+    m_grid.clearAll();
+}
+
+void FrmExternalImage::CmdNext_Click()
+{
+    m_common.ComposedData.clear();
+    const QString imageData = m_grid.EncodeDotColumns(kRows, m_lastColumn + 1, m_lastBand + 1);
+    QString data = m_txtX->text() + QLatin1Char(',') + m_txtY->text() + QLatin1Char(',');
+    if (m_common.ImageBlockMode)
+        data += QString::number(m_lastBand + 1) + QLatin1Char(',');
+    m_common.ComposedData = data + imageData;
+    accept();
+}
+
+bool FrmExternalImage::discardsKey(const QKeyEvent& key)
+{
+    // Keys that type nothing (Delete, arrows, Home, End) edit as usual, and Tab and Escape keep moving the
+    // focus and closing the window; of the typed characters only digits pass.
+    const QString text = key.text();
+    if (text.isEmpty())
+        return false;
+    if (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab || key.key() == Qt::Key_Escape)
+        return false;
+    return !(text.size() == 1 && text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9'));
+}
+
+bool FrmExternalImage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_txtX || watched == m_txtY) {
+        if (event->type() == QEvent::KeyPress) {
+            if (discardsKey(*static_cast<QKeyEvent*>(event)))
+                return true;
+        } else if (event->type() == QEvent::MouseButtonPress &&
+                   static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            if (watched == m_txtX)
+                TxtXCoordinate_Click();
+            else
+                TxtYCoordinate_Click();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace pelmora

@@ -1,0 +1,82 @@
+// The external image editor: the operator sets the printing coordinates, draws on the part of the
+// 40 x 40 grid that fits on the card there, and ">>" turns it into the data of command 43h (one column,
+// line mode) or 4Dh (a block, block mode).
+#pragma once
+
+#include "dot_grid.h"
+
+#include <QDialog>
+
+#include <cstdint>
+
+class QGroupBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStatusBar;
+
+namespace pelmora {
+
+struct Common;
+class DialogService;
+class DotGridWidget;
+
+class FrmExternalImage final : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kRows = 40;
+    static constexpr int kColumns = 40;
+
+    FrmExternalImage(Common& common, DialogService& dialogs, QWidget* parent = nullptr);
+
+    // Runs once, when the window is first shown (or earlier, when a caller invokes it).
+    void Form_Activate();
+    void TxtXCoordinate_Click();
+    void TxtYCoordinate_Click();
+    void CmdSet_Click();
+    void CmdClear_Click();
+    void CmdNext_Click();
+
+    // Index of the last usable column (0 to 39) and of the last usable band of a column (0 to 4).
+    [[nodiscard]] std::int16_t LastColumn() const { return m_lastColumn; }
+    [[nodiscard]] std::int16_t LastBand() const { return m_lastBand; }
+    [[nodiscard]] bool isDrawing() const { return m_drawing; }
+    [[nodiscard]] QString statusText() const;
+    [[nodiscard]] DotGrid& grid() { return m_grid; }
+    [[nodiscard]] const DotGrid& grid() const { return m_grid; }
+    [[nodiscard]] DotGridWidget* gridWidget() const { return m_gridWidget; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The key filter of both coordinate boxes: true when the key must be discarded.
+    [[nodiscard]] static bool discardsKey(const QKeyEvent& key);
+    void enterCoordinates();
+    // Reads a coordinate box; false (after the message and the reset) when it is out of range.
+    bool acceptCoordinate(QLineEdit* box, int maximum, const char* message, const char* title, int& value);
+    void layOut(int x, int y);
+
+    Common& m_common;
+    DialogService& m_dialogs;
+    DotGrid m_grid{kRows, kColumns};
+    std::int16_t m_lastColumn = 0;
+    std::int16_t m_lastBand = 4;
+    bool m_activated = false;
+    bool m_drawing = false;
+
+    QGroupBox* m_fraCoordinate = nullptr;
+    QLineEdit* m_txtX = nullptr;
+    QLineEdit* m_txtY = nullptr;
+    QPushButton* m_cmdSet = nullptr;
+    QGroupBox* m_fraDotMatrix = nullptr;
+    DotGridWidget* m_gridWidget = nullptr;
+    QPushButton* m_cmdClear = nullptr;
+    QPushButton* m_cmdNext = nullptr;
+    QStatusBar* m_statusBar = nullptr;
+    QLabel* m_statusPanel = nullptr;
+};
+
+} // namespace pelmora
