@@ -1,0 +1,80 @@
+#!/bin/sh
+# Installs a built tree into a temporary prefix and checks what a desktop user gets from it: both
+# programs, the desktop entry, the icon in the theme, the manual pages and the version the program tells.
+# Usage: check_install.sh BUILD_DIR VERSION
+set -eu
+
+build=${1:?usage: check_install.sh BUILD_DIR VERSION}
+version=${2:?usage: check_install.sh BUILD_DIR VERSION}
+prefix=$(mktemp -d "${TMPDIR:-/tmp}/pelmora-install.XXXXXX")
+trap 'rm -rf "$prefix"' EXIT
+failures=0
+
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+cmake --install "$build" --prefix "$prefix" >"$prefix/install.log" 2>&1 || {
+    cat "$prefix/install.log" >&2
+    echo "FAIL: cmake --install" >&2
+    exit 1
+}
+
+for program in pelmora pelmora-unit; do
+    [ -x "$prefix/bin/$program" ] || fail "bin/$program is missing or not executable"
+    # The installed program must not look for libraries in the build tree.
+    if command -v readelf >/dev/null 2>&1 && [ -f "$prefix/bin/$program" ] &&
+        readelf -d "$prefix/bin/$program" | grep -E 'R(UN)?PATH' | grep -qF "$build"; then
+        fail "bin/$program keeps a run path into the build tree"
+    fi
+done
+
+desktop="$prefix/share/applications/pelmora.desktop"
+if [ -f "$desktop" ]; then
+    grep -qx 'Exec=pelmora' "$desktop" || fail "the desktop entry does not start pelmora"
+    grep -qx 'Icon=pelmora' "$desktop" || fail "the desktop entry does not name the pelmora icon"
+    grep -qx 'Categories=Utility;Development;' "$desktop" || fail "the desktop entry has other categories"
+    if command -v desktop-file-validate >/dev/null 2>&1; then
+        desktop-file-validate "$desktop" >&2 || fail "desktop-file-validate refuses the desktop entry"
+    fi
+else
+    fail "share/applications/pelmora.desktop is missing"
+fi
+
+icons="$prefix/share/icons/hicolor"
+grep -q '<svg' "$icons/scalable/apps/pelmora.svg" 2>/dev/null || fail "no scalable pelmora.svg in the icon theme"
+for size in 16x16 32x32 48x48 256x256; do
+    png="$icons/$size/apps/pelmora.png"
+    if [ -f "$png" ]; then
+        # Bytes 2 to 4 of every PNG spell "PNG".
+        [ "$(head -c 4 "$png" | tail -c 3)" = "PNG" ] || fail "$size/apps/pelmora.png is not a PNG"
+    else
+        fail "no $size pelmora.png in the icon theme"
+    fi
+done
+
+for page in pelmora pelmora-unit; do
+    man="$prefix/share/man/man1/$page.1"
+    if [ -f "$man.gz" ]; then
+        text=$(gzip -dc "$man.gz") || fail "$page.1.gz is not gzip data"
+    elif [ -f "$man" ]; then
+        text=$(cat "$man")
+    else
+        fail "share/man/man1/$page.1(.gz) is missing"
+        continue
+    fi
+    printf '%s\n' "$text" | grep -q "^\.TH .*\"Pelmora $version\"" || fail "$page.1 does not carry version $version"
+    printf '%s\n' "$text" | grep -q '^\.SH EXIT STATUS' || fail "$page.1 has no EXIT STATUS section"
+done
+
+if [ -x "$prefix/bin/pelmora" ]; then
+    answer=$(QT_QPA_PLATFORM=offscreen "$prefix/bin/pelmora" --version 2>&1) || fail "pelmora --version failed"
+    [ "$answer" = "pelmora $version" ] || fail "pelmora --version printed \"$answer\", not \"pelmora $version\""
+fi
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) of the installed tree failed" >&2
+    exit 1
+fi
+echo "installed tree in a temporary prefix: all checks passed"
