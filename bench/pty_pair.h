@@ -1,0 +1,34 @@
+// A pseudo-terminal for the link benchmarks: the master end is the unit's side of the line, the slave
+// path is the device the console opens.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace pelmora::bench {
+
+class PtyPair {
+public:
+    PtyPair();
+    ~PtyPair();
+    PtyPair(const PtyPair&) = delete;
+    PtyPair& operator=(const PtyPair&) = delete;
+
+    [[nodiscard]] bool isValid() const { return m_master >= 0 && m_slave >= 0; }
+    [[nodiscard]] int master() const { return m_master; }
+    // An open, raw slave descriptor, for the reference measurements; the console opens slavePath itself.
+    [[nodiscard]] int slave() const { return m_slave; }
+    [[nodiscard]] QString slavePath() const { return m_path; }
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_path;
+};
+
+// Writes every byte, waiting while the descriptor is full.
+bool writeAll(int fd, const char* data, int size);
+// Reads exactly size bytes, blocking in poll(); false on error or when timeoutMs passes without progress.
+bool readExactly(int fd, char* data, int size, int timeoutMs);
+
+} // namespace pelmora::bench
