@@ -137,6 +137,10 @@ private:
     void sendWithData(std::uint8_t code, const QString& dataHex, int timeoutMs);
     // Runs a composer the way the print-buffer commands do: main window hidden meanwhile.
     void showComposer(QDialog* composer, bool hideMain);
+    // Shared bodies of the handlers that differ only in their command code.
+    void writeTrack(std::uint8_t code);
+    void setTrackData(std::uint8_t code);
+    void dischargeCard(std::uint8_t code);
 
     void onReceived();
     void onPortLost(const QString& reason);

@@ -1,14 +1,176 @@
 // Card transport, maintenance and settings commands: 46h to 48h, 50h, 5Ah, 5Bh and 91h.
 #include "frm_pelmora.h"
 
+#include "codec.h"
+#include "dialogs.h"
+#include "frm_5a.h"
+#include "number.h"
+
+#include <QStringList>
+
+#include <cstddef>
+
 namespace pelmora {
 
-void FrmPelmora::Cmd46_Click() {}
-void FrmPelmora::Cmd47_Click() {}
-void FrmPelmora::Cmd48_Click() {}
-void FrmPelmora::Cmd50_Click() {}
-void FrmPelmora::Cmd5A_Click() {}
-void FrmPelmora::Cmd5B_Click() {}
-void FrmPelmora::Cmd91_Click() {}
+namespace {
+
+constexpr char kCrLf[] = "\r\n";
+
+constexpr char kDischargeTitle[] = "Discharge method";
+constexpr char kDischargeDefault[] = "1";
+// Each choice's two sentences follow each other without a blank; the choices are a blank line apart.
+constexpr char kDischargePrompt[] =
+    "'0': Card after erase + print is stopped at front idling position and held."
+    "Card becomes a process target card."
+    "\r\n\r\n"
+    "'1': Card after erase + print is discharged."
+    "Cards waits to be pulled out and is not a process target card."
+    "\r\n\r\n"
+    "'2': Card after erase + print is discharged to back side."
+    "Cannot be used with case accessory parts. Reject response is issued.";
+constexpr int kHighestDischargeMethod = 2;
+
+constexpr char kCardDischargeTitle[] = "Card Discharge Method";
+constexpr const char* kCardDischargeLines[] = {
+    "Press 'Y' to discharge the card completely => Non-Target Card",
+    "Press 'N' to discharge the card at front side => Target Card",
+    "Press 'Cancel' to cancel this command",
+};
+
+constexpr char kWarningTitle[] = "Warning Message";
+constexpr char kWarningFirstLine[] = "The volatile memory writing life is approximately one million times.";
+constexpr char kWarningMiddleLine[] =
+    "The expected life will be reached by frequent use of %1h command which can "
+    "cause problems in the operation of the rewrite card R/W.";
+constexpr char kWarningLastLine[] = "Will you continuously proceed this command?";
+
+constexpr char kCleaningTitle[] = "Please select";
+constexpr const char* kCleaningLines[] = {
+    "Press 'Yes' to enable the cleaning button OR",
+    "Press 'NO' to disable the cleaning button",
+};
+constexpr char kResetTitle[] = "Reset Printer";
+constexpr char kResetText[] =
+    "Please turn off the power and restart the printer to initialize the new setting!";
+
+constexpr char kSettingTitle[] = "91h Command";
+constexpr char kSettingPrompt[] = "Input the paremeter";
+
+template <std::size_t N> QString joinLines(const char* const (&lines)[N])
+{
+    QStringList parts;
+    for (const char* line : lines)
+        parts << QLatin1String(line);
+    return parts.join(QLatin1String(kCrLf));
+}
+
+// The writing-life warning of the commands that store a setting in the unit's memory.
+bool confirmMemoryWrite(DialogService& dialogs, const char* codeHex)
+{
+    const QString text = QLatin1String(kWarningFirstLine) + QLatin1String(kCrLf) +
+                         QString::fromLatin1(kWarningMiddleLine).arg(QLatin1String(codeHex)) +
+                         QLatin1String(kCrLf) + QLatin1String(kWarningLastLine);
+    return dialogs.msgBox(text, MsgBoxStyle::YesNo, QLatin1String(kWarningTitle)) == MsgBoxResult::Yes;
+}
+
+// The character code of a decimal digit, as hex text: 1 travels as 31h.
+QString digitHex(int digit)
+{
+    return HexByte(static_cast<unsigned>('0' + digit));
+}
+
+} // namespace
+
+void FrmPelmora::Cmd46_Click()
+{
+    dischargeCard(0x46);
+}
+void FrmPelmora::Cmd47_Click()
+{
+    dischargeCard(0x47);
+}
+void FrmPelmora::Cmd48_Click()
+{
+    dischargeCard(0x48);
+}
+
+void FrmPelmora::dischargeCard(std::uint8_t code)
+{
+    const CommandInfo& command = *FindCommand(code);
+    showHint(command);
+    setPanels(QString::fromLatin1(command.panel1), QString::fromLatin1(command.panel2));
+
+    TypedNumber method;
+    do {
+        bool cancelled = false;
+        const QString reply =
+            m_dialogs.inputBox(QLatin1String(kDischargePrompt), QLatin1String(kDischargeTitle),
+                               QLatin1String(kDischargeDefault), &cancelled);
+        // Cancel leaves the card alone: reading it as method 0 would erase, print and hold the card.
+        if (cancelled)
+            return;
+        method = ReadTypedNumber(reply);
+    } while (!method.inRange || method.value < 0 || method.value > kHighestDischargeMethod);
+
+    sendWithData(code, digitHex(method.value), command.timeoutMs);
+}
+
+void FrmPelmora::Cmd50_Click()
+{
+    const CommandInfo& command = *FindCommand(0x50);
+    showHint(command);
+    setPanels(QString::fromLatin1(command.panel1), QString::fromLatin1(command.panel2));
+    const int answer = m_dialogs.msgBox(joinLines(kCardDischargeLines), MsgBoxStyle::YesNoCancel,
+                                        QLatin1String(kCardDischargeTitle));
+    if (answer != MsgBoxResult::Yes && answer != MsgBoxResult::No)
+        return;
+    sendWithData(0x50, digitHex(answer == MsgBoxResult::Yes ? 1 : 0), command.timeoutMs);
+}
+
+void FrmPelmora::Cmd5A_Click()
+{
+    const CommandInfo& command = *FindCommand(0x5A);
+    m_common.LedBuzzerData.clear();
+    showHint(command);
+    setPanels(QString::fromLatin1(command.panel1), QString::fromLatin1(command.panel2));
+    {
+        // Shown over the main window, which stays visible behind it.
+        Frm5A composer(m_common, m_dialogs, this);
+        showComposer(&composer, false);
+    }
+    if (m_common.LedBuzzerData.isEmpty())
+        return;
+    // Already hex text: sent as it stands.
+    sendWithData(0x5A, m_common.LedBuzzerData, command.timeoutMs);
+}
+
+void FrmPelmora::Cmd5B_Click()
+{
+    const CommandInfo& command = *FindCommand(0x5B);
+    if (!confirmMemoryWrite(m_dialogs, "5B"))
+        return;
+    showHint(command);
+    setPanels(QString::fromLatin1(command.panel1), QString::fromLatin1(command.panel2));
+    const bool enable = m_dialogs.msgBox(joinLines(kCleaningLines), MsgBoxStyle::YesNo,
+                                         QLatin1String(kCleaningTitle)) == MsgBoxResult::Yes;
+    sendWithData(0x5B, digitHex(enable ? 1 : 0), command.timeoutMs);
+    if (enable)
+        m_dialogs.msgBox(QLatin1String(kResetText), MsgBoxStyle::OkOnly + MsgBoxStyle::Exclamation,
+                         QLatin1String(kResetTitle));
+}
+
+void FrmPelmora::Cmd91_Click()
+{
+    const CommandInfo& command = *FindCommand(0x91);
+    if (!confirmMemoryWrite(m_dialogs, "91"))
+        return;
+    showHint(command);
+    setPanels(QString::fromLatin1(command.panel1), QString::fromLatin1(command.panel2));
+    const QString reply =
+        m_dialogs.inputBox(QLatin1String(kSettingPrompt), QLatin1String(kSettingTitle), QString());
+    if (reply.isEmpty())
+        return;
+    sendWithData(0x91, AsciiToHex(reply), command.timeoutMs);
+}
 
 } // namespace pelmora

@@ -54,16 +54,36 @@ int QtDialogService::msgBox(const QString& text, int buttons, const QString& tit
     }
 }
 
+QString DialogService::inputBox(const QString& prompt, const QString& title, const QString& defaultText,
+                                bool* cancelled)
+{
+    const QString reply = inputBox(prompt, title, defaultText);
+    if (cancelled)
+        *cancelled = reply.isNull();
+    return reply;
+}
+
 QString QtDialogService::inputBox(const QString& prompt, const QString& title, const QString& defaultText)
+{
+    return inputBox(prompt, title, defaultText, nullptr);
+}
+
+QString QtDialogService::inputBox(const QString& prompt, const QString& title, const QString& defaultText,
+                                  bool* cancelled)
 {
     QInputDialog dialog(boxParent(m_parent));
     dialog.setWindowTitle(title);
     dialog.setLabelText(prompt);
     dialog.setTextValue(defaultText);
     dialog.setInputMode(QInputDialog::TextInput);
-    if (dialog.exec() != QDialog::Accepted)
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (cancelled)
+        *cancelled = !accepted;
+    if (!accepted)
         return {};
-    return dialog.textValue();
+    // Never null once confirmed, so that a null reply always means Cancel.
+    const QString reply = dialog.textValue();
+    return reply.isNull() ? QStringLiteral("") : reply;
 }
 
 void QtDialogService::showModal(QDialog* window)

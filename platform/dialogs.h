@@ -31,6 +31,11 @@ public:
     virtual int msgBox(const QString& text, int buttons, const QString& title) = 0;
     // Modal; returns the typed text, or the empty text when cancelled.
     virtual QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) = 0;
+    // As above, and tells a Cancel (or a closed box) apart from an empty reply confirmed with OK, for the
+    // handlers where the two must act differently. A service that cannot tell them apart reports a null
+    // reply as cancelled.
+    virtual QString inputBox(const QString& prompt, const QString& title, const QString& defaultText,
+                             bool* cancelled);
     // Shows a window modally and returns when it has closed.
     virtual void showModal(QDialog* window) = 0;
     // Parent for the boxes (the window that is showing them); may be null.
@@ -41,6 +46,8 @@ class QtDialogService final : public DialogService {
 public:
     int msgBox(const QString& text, int buttons, const QString& title) override;
     QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
+    QString inputBox(const QString& prompt, const QString& title, const QString& defaultText,
+                     bool* cancelled) override;
     void showModal(QDialog* window) override;
     void setParentWidget(QWidget* parent) override;
 

@@ -175,4 +175,51 @@ const CommandInfo* FindCommand(std::uint8_t code)
     return nullptr;
 }
 
+const std::vector<TrackDataSpec>& TrackDataTable()
+{
+    static const char kJisSample[] = "Track 2 Sample Data 0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ !#%&*+=";
+    static const std::vector<TrackDataSpec> table = {
+        {0x35, "Track 1", "01h - 7Eh", "Track 1 Data    Date: {date}"},
+        {0x36, "Track 2", "01h - 7Eh", kJisSample},
+        {0x37, "Track 3", "01h - 7Eh", "Track 3 Data    Time: {time}"},
+        {0x38, "Track 1", "01h - 7Eh", "Track 1 Data    Date: {date}"},
+        {0x39, "Track 2", "01h - 7Eh", kJisSample},
+        {0x3A, "Track 3", "01h - 7Eh", "Track 3 Data    Time: {time}"},
+        {0x3B, "Track 1", "20h - 5Eh", "TRACK1 DATA     DATE: {date}     TIME: {time}"},
+        {0x3C, "Track 2", "30h - 3Eh", "1234567890123456789012345678901234567"},
+        {0x3D, "Track 3", "30h - 3Eh",
+         "2222222222222222222222222222222222222222222222222222"
+         "2222222222222222222222222222222222222222222222222222"},
+    };
+    return table;
+}
+
+const TrackDataSpec* FindTrackData(std::uint8_t code)
+{
+    for (const TrackDataSpec& t : TrackDataTable())
+        if (t.code == code)
+            return &t;
+    return nullptr;
+}
+
+QString TrackDefaultText(const TrackDataSpec& spec, const QString& date, const QString& time)
+{
+    QString text = QString::fromLatin1(spec.defaultText);
+    text.replace(QLatin1String("{date}"), date);
+    text.replace(QLatin1String("{time}"), time);
+    return text;
+}
+
+bool TrackTextAllowed(const QString& text, const QString& charRange)
+{
+    const uint low = charRange.mid(0, 2).toUInt(nullptr, 16);
+    const uint high = charRange.mid(6, 2).toUInt(nullptr, 16);
+    for (const QChar c : text) {
+        const uint code = c.unicode();
+        if (code < low || code > high || code == 0x02 || code == 0x03)
+            return false;
+    }
+    return true;
+}
+
 } // namespace pelmora

@@ -1,6 +1,8 @@
 // The command catalogue of the card unit: one row per command button of the console.
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 #include <vector>
 
@@ -53,5 +55,24 @@ constexpr int kGridColumns = 6;
 [[nodiscard]] const std::vector<CommandInfo>& CommandTable();
 // Null when the code has no row.
 [[nodiscard]] const CommandInfo* FindCommand(std::uint8_t code);
+
+// The track of a data set command (35h to 3Dh): the names its dialogs show and the text sent when the
+// operator types none.
+struct TrackDataSpec {
+    std::uint8_t code;
+    const char* trackName; // "Track 1"
+    const char* charRange; // "01h - 7Eh": lowest and highest allowed code
+    // "{date}" and "{time}" stand for the current date and time, written when the button is clicked.
+    const char* defaultText;
+};
+
+[[nodiscard]] const std::vector<TrackDataSpec>& TrackDataTable();
+// Null when the code is not a data set command.
+[[nodiscard]] const TrackDataSpec* FindTrackData(std::uint8_t code);
+// The default text with the date and time put in.
+[[nodiscard]] QString TrackDefaultText(const TrackDataSpec& spec, const QString& date, const QString& time);
+// True when every character of text lies inside charRange, both ends included; STX (02h) and ETX (03h)
+// never do, since they would end the frame early. The empty text passes.
+[[nodiscard]] bool TrackTextAllowed(const QString& text, const QString& charRange);
 
 } // namespace pelmora

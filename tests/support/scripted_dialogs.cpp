@@ -9,7 +9,7 @@ ScriptedDialogs::Answer ScriptedDialogs::next()
 {
     if (m_answers.isEmpty()) {
         exhausted = true;
-        return {defaultButton, QString(), {}};
+        return {defaultButton, QString(), {}, true};
     }
     return m_answers.takeFirst();
 }
@@ -22,8 +22,17 @@ int ScriptedDialogs::msgBox(const QString& text, int buttons, const QString& tit
 
 QString ScriptedDialogs::inputBox(const QString& prompt, const QString& title, const QString& defaultText)
 {
+    return inputBox(prompt, title, defaultText, nullptr);
+}
+
+QString ScriptedDialogs::inputBox(const QString& prompt, const QString& title, const QString& defaultText,
+                                  bool* cancelled)
+{
     asked.append({AskedDialog::InputBox, prompt, title, 0, defaultText, {}});
-    return next().text;
+    const Answer a = next();
+    if (cancelled)
+        *cancelled = a.cancelled;
+    return a.cancelled ? QString() : a.text;
 }
 
 void ScriptedDialogs::showModal(QDialog* window)

@@ -24,19 +24,23 @@ class ScriptedDialogs final : public DialogService {
 public:
     // Answers, taken in order. A message box takes an int, an input box a text (a null QString is Cancel),
     // a modal window a function that drives it (it must close the window, or it is rejected after).
+    // answerInput("") is an empty reply confirmed with OK; cancelInput() (or a null text) is a Cancel.
     struct Answer {
         int button = MsgBoxResult::Ok;
         QString text;
         std::function<void(QDialog*)> drive;
+        bool cancelled = false;
     };
 
     void answerMsgBox(int button) { m_answers.append({button, {}, {}}); }
-    void answerInput(const QString& text) { m_answers.append({0, text, {}}); }
-    void cancelInput() { m_answers.append({0, QString(), {}}); }
+    void answerInput(const QString& text) { m_answers.append({0, text, {}, text.isNull()}); }
+    void cancelInput() { m_answers.append({0, QString(), {}, true}); }
     void driveModal(std::function<void(QDialog*)> drive) { m_answers.append({0, {}, std::move(drive)}); }
 
     int msgBox(const QString& text, int buttons, const QString& title) override;
     QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
+    QString inputBox(const QString& prompt, const QString& title, const QString& defaultText,
+                     bool* cancelled) override;
     void showModal(QDialog* window) override;
     void setParentWidget(QWidget*) override {}
 

@@ -1,0 +1,152 @@
+// The LED and buzzer composer: the operator's choices become the three code bytes of command 5Ah.
+#include "frm_5a.h"
+
+#include "common.h"
+#include "dialogs.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace pelmora {
+
+namespace {
+
+// The buzzer and the LED operation share one code table; note the colours: Orange is 33h, Red 32h.
+constexpr const char* kAlertCodes[] = {"20", "30", "31", "32", "33", "34"};
+constexpr const char* kColorCodes[] = {"31", "33", "32"};
+
+constexpr const char* kBuzzerLabels[] = {
+    "Keep Current Setting", "Turn OFF buzzer", "Turn ON buzzer", "Buzzling", "1 Cycle", "3 Cycles"};
+constexpr const char* kColorLabels[] = {"Green", "Orange", "Red"};
+constexpr const char* kLedLabels[] = {
+    "Keep Current Setting", "Turn OFF LED", "Turn ON LED", "Flashing", "1 Cycle", "3 Cycles"};
+
+constexpr char kTitle[] = "Form5A";
+constexpr char kNextCaption[] = ">>";
+
+bool pick(const char* const* codes, int count, int index, QString& code)
+{
+    if (index < 0 || index >= count)
+        return false;
+    code = QLatin1String(codes[index]);
+    return true;
+}
+
+} // namespace
+
+bool LedBuzzerSelection::selectBuzzer(int index)
+{
+    return pick(kAlertCodes, kBuzzerOptions, index, m_buzzerCode);
+}
+
+bool LedBuzzerSelection::selectLedColor(int index)
+{
+    return pick(kColorCodes, kLedColorOptions, index, m_ledColorCode);
+}
+
+bool LedBuzzerSelection::selectLed(int index)
+{
+    return pick(kAlertCodes, kLedOptions, index, m_ledCode);
+}
+
+Frm5A::Frm5A(Common& common, DialogService& dialogs, QWidget* parent)
+    : QDialog(parent), m_common(common), m_dialogs(dialogs)
+{
+    setObjectName(QLatin1String(kTitle));
+    setWindowTitle(QLatin1String(kTitle));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    auto* groups = new QHBoxLayout;
+    groups->addWidget(addGroup("FraBuzzer", "Buzzer - Alert Cycles", "OptBuzzer", kBuzzerLabels,
+                               LedBuzzerSelection::kBuzzerOptions, &Frm5A::OptBuzzer_Click));
+    groups->addWidget(addGroup("FraLEDColor", "LED Color", "OptLEDColor", kColorLabels,
+                               LedBuzzerSelection::kLedColorOptions, &Frm5A::OptLEDColor_Click));
+    groups->addWidget(addGroup("FraLED", "LED - Alert Cycle", "OptLED", kLedLabels,
+                               LedBuzzerSelection::kLedOptions, &Frm5A::OptLED_Click));
+
+    auto* next = new QPushButton(QLatin1String(kNextCaption), this);
+    next->setObjectName(QStringLiteral("CmdNext"));
+    next->setAccessibleName(QStringLiteral("Next"));
+    next->setDefault(true);
+    connect(next, &QPushButton::clicked, this, &Frm5A::CmdNext_Click);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(next);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(groups);
+    layout->addLayout(buttons);
+    setFixedSize(sizeHint());
+}
+
+QGroupBox* Frm5A::addGroup(const char* frameName, const char* caption, const char* optionName,
+                           const char* const* labels, int count, void (Frm5A::*handler)(int))
+{
+    auto* frame = new QGroupBox(QLatin1String(caption), this);
+    frame->setObjectName(QLatin1String(frameName));
+    auto* column = new QVBoxLayout(frame);
+    auto* group = new QButtonGroup(frame);
+    for (int i = 0; i < count; ++i) {
+        auto* option = new QRadioButton(QLatin1String(labels[i]), frame);
+        option->setObjectName(QStringLiteral("%1%2").arg(QLatin1String(optionName)).arg(i));
+        option->setChecked(i == 0);
+        group->addButton(option, i);
+        column->addWidget(option);
+    }
+    column->addStretch();
+    connect(group, &QButtonGroup::idClicked, this, handler);
+    return frame;
+}
+
+namespace {
+// Selects the option of that index in its frame and clears the others.
+void showSelected(QDialog* window, const char* optionName, int index)
+{
+    if (auto* option = window->findChild<QRadioButton*>(
+            QStringLiteral("%1%2").arg(QLatin1String(optionName)).arg(index)))
+        option->setChecked(true);
+}
+} // namespace
+
+void Frm5A::OptBuzzer_Click(int index)
+{
+    if (!m_selection.selectBuzzer(index)) {
+        m_dialogs.msgBox(QStringLiteral("Error found in the option of Buzzer"), MsgBoxStyle::OkOnly,
+                         QStringLiteral("Buzzer Frame"));
+        return;
+    }
+    showSelected(this, "OptBuzzer", index);
+}
+
+void Frm5A::OptLEDColor_Click(int index)
+{
+    if (!m_selection.selectLedColor(index)) {
+        m_dialogs.msgBox(QStringLiteral("Error found in the option of LED Color"), MsgBoxStyle::OkOnly,
+                         QStringLiteral("LED Color Frame"));
+        return;
+    }
+    showSelected(this, "OptLEDColor", index);
+}
+
+void Frm5A::OptLED_Click(int index)
+{
+    if (!m_selection.selectLed(index)) {
+        m_dialogs.msgBox(QStringLiteral("Error found in the option of LED Operation"), MsgBoxStyle::OkOnly,
+                         QStringLiteral("LED Operation Frame"));
+        return;
+    }
+    showSelected(this, "OptLED", index);
+}
+
+void Frm5A::CmdNext_Click()
+{
+    m_common.LedBuzzerData = m_selection.data();
+    accept();
+}
+
+} // namespace pelmora
