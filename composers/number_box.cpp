@@ -1,0 +1,43 @@
+#include "number_box.h"
+
+#include <QKeyEvent>
+#include <QRegularExpressionValidator>
+
+namespace pelmora {
+
+bool NumberBoxTakesKey(int key, const QString& text)
+{
+    switch (key) {
+    case Qt::Key_Backspace:
+        return false;
+    case Qt::Key_Delete: // some keyboards report it with the text DEL (7Fh); it types nothing
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return true;
+    default:
+        break;
+    }
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+NumberBox::NumberBox(const QString& text, QWidget* parent) : QLineEdit(text, parent)
+{
+    // Paste, drop and the X11 middle-click bypass the key filter; the validator turns away any of them
+    // that would bring in something other than digits.
+    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
+}
+
+void NumberBox::keyPressEvent(QKeyEvent* event)
+{
+    if (!NumberBoxTakesKey(event->key(), event->text())) {
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+} // namespace pelmora
