@@ -36,6 +36,14 @@ bool pick(const char* const* codes, int count, int index, QString& code)
     return true;
 }
 
+// Selects the option of that index in its frame and clears the others.
+void showSelected(QDialog* window, const char* optionName, int index)
+{
+    if (auto* option = window->findChild<QRadioButton*>(
+            QStringLiteral("%1%2").arg(QLatin1String(optionName)).arg(index)))
+        option->setChecked(true);
+}
+
 } // namespace
 
 bool LedBuzzerSelection::selectBuzzer(int index)
@@ -102,16 +110,6 @@ QGroupBox* Frm5A::addGroup(const char* frameName, const char* caption, const cha
     connect(group, &QButtonGroup::idClicked, this, handler);
     return frame;
 }
-
-namespace {
-// Selects the option of that index in its frame and clears the others.
-void showSelected(QDialog* window, const char* optionName, int index)
-{
-    if (auto* option = window->findChild<QRadioButton*>(
-            QStringLiteral("%1%2").arg(QLatin1String(optionName)).arg(index)))
-        option->setChecked(true);
-}
-} // namespace
 
 void Frm5A::OptBuzzer_Click(int index)
 {

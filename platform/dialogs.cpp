@@ -73,7 +73,8 @@ QString QtDialogService::inputBox(const QString& prompt, const QString& title, c
 {
     QInputDialog dialog(boxParent(m_parent));
     dialog.setWindowTitle(title);
-    dialog.setLabelText(prompt);
+    // The prompt's label is the buddy of the reply box, so a lone "&" would turn into a shortcut mark.
+    dialog.setLabelText(QString(prompt).replace(QLatin1Char('&'), QLatin1String("&&")));
     dialog.setTextValue(defaultText);
     dialog.setInputMode(QInputDialog::TextInput);
     const bool accepted = dialog.exec() == QDialog::Accepted;

@@ -3,6 +3,7 @@
 #include "codec.h"
 #include "console_fixture.h"
 
+#include <QInputDialog>
 #include <QRadioButton>
 #include <QtTest>
 
@@ -129,6 +130,35 @@ private Q_SLOTS:
         QCOMPARE(seen.panel1, panel1);
         QCOMPARE(seen.panel2, kWait54);
         QCOMPARE(seen.interval, 30000 / 100);
+    }
+
+    // The discharge handler relies on the real input box telling a Cancel from an empty reply.
+    void realInputBoxTellsCancelFromEmptyOk_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("empty reply with OK") << true;
+        QTest::newRow("Cancel") << false;
+    }
+    void realInputBoxTellsCancelFromEmptyOk()
+    {
+        QFETCH(bool, accept);
+        QtDialogService dialogs;
+        QString label;
+        QTimer::singleShot(0, this, [&] {
+            auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            label = box->labelText();
+            box->setTextValue(QString());
+            accept ? box->accept() : box->reject();
+        });
+        bool cancelled = !accept;
+        const QString reply = dialogs.inputBox(QStringLiteral("reading & writing"), QStringLiteral("t"),
+                                               QStringLiteral("1"), &cancelled);
+        QCOMPARE(cancelled, !accept);
+        QVERIFY(reply.isEmpty());
+        QCOMPARE(reply.isNull(), !accept);
+        // A lone "&" would be drawn as a shortcut mark under the next letter.
+        QCOMPARE(label, QStringLiteral("reading && writing"));
     }
 
     void cancelledDischargeLeavesHintAndPanels()
