@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QIcon>
 #include <QTimer>
 
 #include <cstdio>
@@ -47,6 +48,15 @@ bool wantsInfoOnly(int argc, char* argv[])
             return true;
     }
     return false;
+}
+
+// The same picture as the installed theme icon, so the window has it also when run from the build tree.
+QIcon windowIcon()
+{
+    QIcon icon;
+    for (const int sizePx : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/pelmora-%1.png").arg(sizePx), QSize(sizePx, sizePx));
+    return icon;
 }
 
 // With PELMORA_BENCH_EXIT_AFTER_SHOW=1 (the start-up figure of bench/run) the console prints, once its
@@ -108,6 +118,9 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pelmora"));
     QApplication::setApplicationVersion(QStringLiteral(PELMORA_VERSION));
+    QApplication::setWindowIcon(windowIcon());
+    // Lets the desktop match the window to pelmora.desktop (Wayland has no WM_CLASS).
+    QGuiApplication::setDesktopFileName(QStringLiteral("pelmora"));
 
     QCommandLineParser parser;
     describe(parser, opts);

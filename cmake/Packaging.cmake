@@ -8,10 +8,10 @@ set(CPACK_PACKAGE_VENDOR "Pelmora developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Pelmora is a desktop console for Trelko Vantel and Corlis rewritable-card units on a serial line. "
-    "Each of the unit's commands has a button; Pelmora asks for the parameters, frames the packet, runs "
-    "the transaction and shows the request, the answer and the answer in plain words. The package also "
-    "holds pelmora-unit, a simulated card unit on a pseudo-terminal.")
+    "Pelmora is a desktop console for Trelko Vantel and Corlis rewritable-card units on a serial line. \
+Each of the unit's commands has a button; Pelmora asks for the parameters, frames the packet, runs the \
+transaction and shows the request, the answer and the answer in plain words. The package also holds \
+pelmora-unit, a simulated card unit on a pseudo-terminal.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 if(NOT CPACK_PACKAGE_CONTACT)
     set(CPACK_PACKAGE_CONTACT "Pelmora developers")

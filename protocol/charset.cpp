@@ -1,11 +1,21 @@
-// Windows-1252 by table, every other set through iconv.
+// Windows-1252 by table, every other set through the system's converter: iconv, or the code pages of
+// Windows where there is no iconv.
 #include "charset.h"
 
 #include <QList>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
 #include <iconv.h>
+#endif
 
-#include <cerrno>
 #include <mutex>
 #include <vector>
 
@@ -24,6 +34,161 @@ bool isControl(unsigned char b)
     return b < 0x20 || b == 0x7F;
 }
 
+#ifdef _WIN32
+
+// Names as iconv knows them, for the sets people ask for by name rather than by number.
+UINT codePageNumber(const QString& upperName)
+{
+    static const struct {
+        const char* name;
+        UINT codePage;
+    } kNamed[] = {{"SHIFT_JIS", 932},   {"SHIFT-JIS", 932}, {"SJIS", 932},    {"MS932", 932},
+                  {"WINDOWS-31J", 932}, {"GBK", 936},       {"GB2312", 936},  {"BIG5", 950},
+                  {"UHC", 949},         {"EUC-KR", 51949},  {"KOI8-R", 20866}};
+    for (const auto& n : kNamed)
+        if (upperName == QLatin1String(n.name))
+            return n.codePage;
+    for (const char* prefix : {"CP", "WINDOWS-", "IBM"}) {
+        if (upperName.startsWith(QLatin1String(prefix))) {
+            bool ok = false;
+            const uint number = upperName.mid(int(qstrlen(prefix))).toUInt(&ok);
+            return ok ? number : 0;
+        }
+    }
+    if (upperName.startsWith(QLatin1String("ISO-8859-"))) {
+        bool ok = false;
+        const uint part = upperName.mid(9).toUInt(&ok);
+        return ok && part >= 1 && part <= 15 ? 28590 + part : 0;
+    }
+    return 0;
+}
+
+// One character at a time through a Windows code page.
+class Converter {
+public:
+    bool open(const QString& name)
+    {
+        const UINT codePage = codePageNumber(name.toUpper());
+        CPINFO info{};
+        if (codePage == 0 || !IsValidCodePage(codePage) || !GetCPInfo(codePage, &info) ||
+            info.MaxCharSize > 2)
+            return false;
+        m_codePage = codePage;
+        return true;
+    }
+    [[nodiscard]] bool isOpen() const { return m_codePage != 0; }
+
+    bool toBytes(uint cp, QByteArray* out)
+    {
+        wchar_t w[2];
+        int units = 1;
+        if (cp >= 0x10000) {
+            w[0] = static_cast<wchar_t>(0xD800 + ((cp - 0x10000) >> 10));
+            w[1] = static_cast<wchar_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+            units = 2;
+        } else {
+            w[0] = static_cast<wchar_t>(cp);
+        }
+        char buf[8];
+        BOOL usedDefault = FALSE;
+        const int len = WideCharToMultiByte(m_codePage, WC_NO_BEST_FIT_CHARS, w, units, buf, sizeof buf,
+                                            nullptr, &usedDefault);
+        if (len <= 0 || usedDefault)
+            return false;
+        out->append(buf, len);
+        return true;
+    }
+
+    bool toCodePoint(const char* in, int len, uint* cp)
+    {
+        wchar_t w[2];
+        const int units = MultiByteToWideChar(m_codePage, MB_ERR_INVALID_CHARS, in, len, w, 2);
+        if (units == 1) {
+            *cp = w[0];
+            return true;
+        }
+        if (units == 2 && w[0] >= 0xD800 && w[0] < 0xDC00 && w[1] >= 0xDC00 && w[1] < 0xE000) {
+            *cp = 0x10000 + ((uint(w[0]) - 0xD800) << 10) + (uint(w[1]) - 0xDC00);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    UINT m_codePage = 0;
+};
+
+#else
+
+// One character at a time through iconv.
+class Converter {
+public:
+    Converter() = default;
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    ~Converter()
+    {
+        if (m_toBytes != kClosed)
+            iconv_close(m_toBytes);
+        if (m_fromBytes != kClosed)
+            iconv_close(m_fromBytes);
+    }
+
+    bool open(const QString& name)
+    {
+        const QByteArray n = name.toLatin1();
+        if (n.isEmpty())
+            return false;
+        m_toBytes = iconv_open(n.constData(), "UTF-32LE");
+        m_fromBytes = iconv_open("UTF-32LE", n.constData());
+        return m_toBytes != kClosed && m_fromBytes != kClosed;
+    }
+    [[nodiscard]] bool isOpen() const { return m_toBytes != kClosed; }
+
+    bool toBytes(uint cp, QByteArray* out)
+    {
+        char in[4] = {static_cast<char>(cp & 0xFF), static_cast<char>((cp >> 8) & 0xFF),
+                      static_cast<char>((cp >> 16) & 0xFF), static_cast<char>((cp >> 24) & 0xFF)};
+        char buf[16];
+        char* inp = in;
+        size_t inLeft = 4;
+        char* outp = buf;
+        size_t outLeft = sizeof buf;
+        iconv(m_toBytes, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(m_toBytes, &inp, &inLeft, &outp, &outLeft) == static_cast<size_t>(-1))
+            return false;
+        out->append(buf, static_cast<int>(outp - buf));
+        return true;
+    }
+
+    bool toCodePoint(const char* bytes, int len, uint* cp)
+    {
+        char in[2];
+        for (int k = 0; k < len; ++k)
+            in[k] = bytes[k];
+        char* inp = in;
+        size_t inLeft = static_cast<size_t>(len);
+        char buf[16];
+        char* outp = buf;
+        size_t outLeft = sizeof buf;
+        iconv(m_fromBytes, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(m_fromBytes, &inp, &inLeft, &outp, &outLeft) == static_cast<size_t>(-1) || inLeft != 0 ||
+            outp - buf < 4)
+            return false;
+        *cp = static_cast<unsigned char>(buf[0]) | (static_cast<unsigned char>(buf[1]) << 8) |
+              (static_cast<unsigned char>(buf[2]) << 16) |
+              (static_cast<unsigned>(static_cast<unsigned char>(buf[3])) << 24);
+        return true;
+    }
+
+private:
+    static inline const iconv_t kClosed = reinterpret_cast<iconv_t>(-1);
+    iconv_t m_toBytes = kClosed;
+    iconv_t m_fromBytes = kClosed;
+};
+
+#endif
+
 } // namespace
 
 QString BytePlaceholder(unsigned char byte)
@@ -35,19 +200,11 @@ QString BytePlaceholder(unsigned char byte)
 
 struct Charset::Impl {
     QString name = QStringLiteral("Windows-1252");
-    // Set for every set but Windows-1252.
-    iconv_t toBytes = reinterpret_cast<iconv_t>(-1);
-    iconv_t fromBytes = reinterpret_cast<iconv_t>(-1);
-    mutable std::mutex lock; // iconv descriptors keep shift state
+    // Open for every set but Windows-1252.
+    Converter converter;
+    mutable std::mutex lock; // iconv descriptors keep shift state between calls
 
-    ~Impl()
-    {
-        if (toBytes != reinterpret_cast<iconv_t>(-1))
-            iconv_close(toBytes);
-        if (fromBytes != reinterpret_cast<iconv_t>(-1))
-            iconv_close(fromBytes);
-    }
-    bool table() const { return toBytes == reinterpret_cast<iconv_t>(-1); }
+    bool table() const { return !converter.isOpen(); }
 };
 
 Charset::Charset() : m_impl(std::make_unique<Impl>()) {}
@@ -59,13 +216,9 @@ std::unique_ptr<Charset> Charset::create(const QString& name, QString* error)
     const QString upper = name.trimmed().toUpper();
     if (upper == QLatin1String("WINDOWS-1252") || upper == QLatin1String("CP1252"))
         return std::unique_ptr<Charset>(new Charset());
-    const QByteArray n = name.trimmed().toLatin1();
     auto impl = std::make_unique<Impl>();
     impl->name = name.trimmed();
-    impl->toBytes = iconv_open(n.constData(), "UTF-32LE");
-    impl->fromBytes = iconv_open("UTF-32LE", n.constData());
-    if (n.isEmpty() || impl->toBytes == reinterpret_cast<iconv_t>(-1) ||
-        impl->fromBytes == reinterpret_cast<iconv_t>(-1)) {
+    if (!impl->converter.open(impl->name)) {
         if (error)
             *error = QStringLiteral("Unknown code page \"%1\".").arg(name);
         return nullptr;
@@ -131,21 +284,9 @@ QByteArray Charset::encode(const QString& text) const
     }
     std::lock_guard<std::mutex> guard(m_impl->lock);
     const QList<uint> cps = text.toUcs4();
-    for (const uint cp : cps) {
-        char in[4] = {static_cast<char>(cp & 0xFF), static_cast<char>((cp >> 8) & 0xFF),
-                      static_cast<char>((cp >> 16) & 0xFF), static_cast<char>((cp >> 24) & 0xFF)};
-        char buf[16];
-        char* inp = in;
-        size_t inLeft = 4;
-        char* outp = buf;
-        size_t outLeft = sizeof buf;
-        iconv(m_impl->toBytes, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(m_impl->toBytes, &inp, &inLeft, &outp, &outLeft) == static_cast<size_t>(-1)) {
+    for (const uint cp : cps)
+        if (!m_impl->converter.toBytes(cp, &out))
             out.append('?');
-            continue;
-        }
-        out.append(buf, static_cast<int>(outp - buf));
-    }
     return out;
 }
 
@@ -177,21 +318,8 @@ QString Charset::decodeForDisplay(const QByteArray& bytes) const
         // One character is one or two bytes: try the shortest sequence that converts.
         bool done = false;
         for (int len = 1; len <= 2 && i + len <= bytes.size() && !done; ++len) {
-            char in[2];
-            for (int k = 0; k < len; ++k)
-                in[k] = bytes.at(i + k);
-            char* inp = in;
-            size_t inLeft = static_cast<size_t>(len);
-            char buf[16];
-            char* outp = buf;
-            size_t outLeft = sizeof buf;
-            iconv(m_impl->fromBytes, nullptr, nullptr, nullptr, nullptr);
-            if (iconv(m_impl->fromBytes, &inp, &inLeft, &outp, &outLeft) != static_cast<size_t>(-1) &&
-                inLeft == 0 && outp - buf >= 4) {
-                const uint cp = static_cast<unsigned char>(buf[0]) |
-                                (static_cast<unsigned char>(buf[1]) << 8) |
-                                (static_cast<unsigned char>(buf[2]) << 16) |
-                                (static_cast<unsigned>(static_cast<unsigned char>(buf[3])) << 24);
+            uint cp = 0;
+            if (m_impl->converter.toCodePoint(bytes.constData() + i, len, &cp)) {
                 out += QString::fromUcs4(reinterpret_cast<const char32_t*>(&cp), 1);
                 i += len;
                 done = true;

@@ -66,6 +66,16 @@ for page in pelmora pelmora-unit; do
     fi
     printf '%s\n' "$text" | grep -q "^\.TH .*\"Pelmora $version\"" || fail "$page.1 does not carry version $version"
     printf '%s\n' "$text" | grep -q '^\.SH EXIT STATUS' || fail "$page.1 has no EXIT STATUS section"
+    # Every option the program lists in --help is in its page (Qt's own --help-all aside).
+    [ -x "$prefix/bin/$page" ] || continue
+    plain=$(printf '%s\n' "$text" | sed 's/\\-/-/g')
+    options=$(QT_QPA_PLATFORM=offscreen "$prefix/bin/$page" --help |
+        sed -n 's/^ *\(-[a-zA-Z?], \)\{0,1\}\(--[a-z][a-z-]*\).*/\2/p')
+    [ -n "$options" ] || fail "$page --help lists no options"
+    for option in $options; do
+        [ "$option" = --help-all ] && continue
+        printf '%s\n' "$plain" | grep -qE -- "$option([^a-z-]|\$)" || fail "$page.1 does not describe $option"
+    done
 done
 
 if [ -x "$prefix/bin/pelmora" ]; then
