@@ -16,7 +16,6 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 DotGrid::DotGrid(int rows, int columns)
     : m_rows(std::max(rows, 1)), m_columns(std::max(columns, 1)), m_usableColumns(m_columns),
       m_usableRows(m_rows), m_dotState(static_cast<size_t>(m_rows * m_columns), 0),
-      m_cellVisible(static_cast<size_t>(m_rows * m_columns), true),
       m_rowSelectorVisible(static_cast<size_t>(m_rows), true),
       m_columnSelectorVisible(static_cast<size_t>(m_columns), true)
 {
@@ -31,7 +30,8 @@ std::int16_t DotGrid::DotState(int index) const
 
 bool DotGrid::cellVisible(int index) const
 {
-    return index >= 0 && index < cellCount() && m_cellVisible[static_cast<size_t>(index)];
+    return index >= 0 && index < cellCount() && columnOf(index) < m_usableColumns &&
+           rowOf(index) < m_usableRows;
 }
 
 bool DotGrid::rowSelectorVisible(int row) const
@@ -55,11 +55,8 @@ void DotGrid::setUsableArea(int columns, int rows)
     m_usableRows = std::clamp(rows, 0, m_rows);
     for (int c = 0; c < m_columns; ++c) {
         for (int r = 0; r < m_rows; ++r) {
-            const auto i = static_cast<size_t>(index(c, r));
-            const bool usable = c < m_usableColumns && r < m_usableRows;
-            m_cellVisible[i] = usable;
-            if (!usable)
-                m_dotState[i] = 0;
+            if (c >= m_usableColumns || r >= m_usableRows)
+                m_dotState[static_cast<size_t>(index(c, r))] = 0;
         }
     }
     for (int r = 0; r < m_rows; ++r)
@@ -138,22 +135,23 @@ void DotGrid::LblVertical_DblClick(int column)
     setColumn(column, 0);
 }
 
-void DotGrid::fillAll()
+void DotGrid::setVisibleCells(std::int16_t value)
 {
-    for (size_t i = 0; i < m_dotState.size(); ++i) {
-        if (m_cellVisible[i])
-            m_dotState[i] = 1;
+    for (int c = 0; c < m_usableColumns; ++c) {
+        for (int r = 0; r < m_usableRows; ++r)
+            m_dotState[static_cast<size_t>(index(c, r))] = value;
     }
     changed();
 }
 
+void DotGrid::fillAll()
+{
+    setVisibleCells(1);
+}
+
 void DotGrid::clearAll()
 {
-    for (size_t i = 0; i < m_dotState.size(); ++i) {
-        if (m_cellVisible[i])
-            m_dotState[i] = 0;
-    }
-    changed();
+    setVisibleCells(0);
 }
 
 QString DotGrid::EncodeDotColumns(int rowsPerColumn, int columnCount, int bandsPerColumn) const

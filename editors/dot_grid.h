@@ -12,7 +12,7 @@ namespace pelmora {
 
 class DotGrid {
 public:
-    // A grid of rows x columns cells, all clear, all visible, every selector visible.
+    // A grid of rows x columns cells, all clear, all usable, every selector visible.
     DotGrid(int rows, int columns);
 
     [[nodiscard]] int rows() const { return m_rows; }
@@ -25,6 +25,7 @@ public:
 
     // 1 for a set dot, 0 for a clear one; 0 outside the grid.
     [[nodiscard]] std::int16_t DotState(int index) const;
+    // Exactly the cells of the usable area are visible.
     [[nodiscard]] bool cellVisible(int index) const;
     [[nodiscard]] bool rowSelectorVisible(int row) const;
     [[nodiscard]] bool columnSelectorVisible(int column) const;
@@ -63,6 +64,7 @@ public:
 private:
     void setRow(int row, std::int16_t value);
     void setColumn(int column, std::int16_t value);
+    void setVisibleCells(std::int16_t value);
     void changed();
 
     int m_rows = 0;
@@ -70,7 +72,6 @@ private:
     int m_usableColumns = 0;
     int m_usableRows = 0;
     std::vector<std::int16_t> m_dotState;
-    std::vector<bool> m_cellVisible;
     std::vector<bool> m_rowSelectorVisible;
     std::vector<bool> m_columnSelectorVisible;
     std::function<void()> m_listener;

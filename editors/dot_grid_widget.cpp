@@ -1,5 +1,6 @@
-// Painting and mouse handling of the dot grid. Geometry is plain arithmetic on the pitch, so painting the
-// 1600 cells of the image editor and finding the cell under the mouse cost next to nothing.
+// Painting and mouse handling of the dot grid. Geometry is plain arithmetic on the pitch and the visible
+// cells always form the usable rectangle, so painting the 1600 cells of the image editor is one fill, the
+// set dots and a line per row and column boundary.
 #include "dot_grid_widget.h"
 
 #include "dot_grid.h"
@@ -142,27 +143,35 @@ void DotGridWidget::paintEvent(QPaintEvent* event)
     const int p = m_style.pitchPx;
     const QColor clear = palette().color(QPalette::Window);
 
-    // Cells: the interior in the dot's colour, then every border in one call.
-    QVector<QRect> borders;
-    borders.reserve(m_grid.cellCount());
-    for (int i = 0; i < m_grid.cellCount(); ++i) {
-        if (!m_grid.cellVisible(i))
-            continue;
-        const QRect r = cellRect(i);
-        painter.fillRect(r.adjusted(1, 1, -1, -1), m_grid.DotState(i) == 1 ? QColor(Qt::black) : clear);
-        borders.append(QRect(r.x(), r.y(), p, p));
+    // Cells: the usable area in the clear colour, the set dots black, then the borders as one line per row
+    // and column boundary (the squares overlap by their border, so the lines are their borders).
+    const int usableColumns = m_grid.usableColumns();
+    const int usableRows = m_grid.usableRows();
+    if (usableColumns > 0 && usableRows > 0) {
+        painter.fillRect(QRect(m_leftPx, m_topPx, usableColumns * p + 1, usableRows * p + 1), clear);
+        for (int c = 0; c < usableColumns; ++c) {
+            for (int r = 0; r < usableRows; ++r) {
+                if (m_grid.DotState(m_grid.index(c, r)) == 1)
+                    painter.fillRect(m_leftPx + c * p + 1, m_topPx + r * p + 1, p - 1, p - 1, Qt::black);
+            }
+        }
+        QVector<QLine> borders;
+        borders.reserve(usableColumns + usableRows + 2);
+        for (int c = 0; c <= usableColumns; ++c)
+            borders.append(QLine(m_leftPx + c * p, m_topPx, m_leftPx + c * p, m_topPx + usableRows * p));
+        for (int r = 0; r <= usableRows; ++r)
+            borders.append(QLine(m_leftPx, m_topPx + r * p, m_leftPx + usableColumns * p, m_topPx + r * p));
+        painter.setPen(kBorderColour);
+        painter.drawLines(borders);
     }
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(kBorderColour);
-    painter.drawRects(borders);
 
     // Guide lines on the half-byte and byte boundaries inside the usable area.
-    const int usedRight = m_leftPx + m_grid.usableColumns() * p;
-    const int usedBottom = m_topPx + m_grid.usableRows() * p;
+    const int usedRight = m_leftPx + usableColumns * p;
+    const int usedBottom = m_topPx + usableRows * p;
     const int selectorReach = kSelectorGapPx + selectorSizePx() + kShortGuideOverhangPx;
     painter.setPen(kGuideColour);
-    if (m_grid.usableColumns() > 0) {
-        for (int r = kGuideStep; r < m_grid.usableRows(); r += kGuideStep) {
+    if (usableColumns > 0) {
+        for (int r = kGuideStep; r < usableRows; r += kGuideStep) {
             const bool byte = r % kLongGuideStep == 0;
             const int y = m_topPx + r * p;
             const int x0 = m_leftPx - (byte ? kLongGuideOverhangPx : kShortGuideOverhangPx);
@@ -170,8 +179,8 @@ void DotGridWidget::paintEvent(QPaintEvent* event)
             painter.drawLine(x0, y, x1, y);
         }
     }
-    if (m_grid.usableRows() > 0) {
-        for (int c = kGuideStep; c < m_grid.usableColumns(); c += kGuideStep) {
+    if (usableRows > 0) {
+        for (int c = kGuideStep; c < usableColumns; c += kGuideStep) {
             const bool byte = c % kLongGuideStep == 0;
             const int x = m_leftPx + c * p;
             const int y0 = m_topPx - (byte ? kLongGuideOverhangPx : kShortGuideOverhangPx);

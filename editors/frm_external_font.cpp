@@ -116,6 +116,7 @@ FrmExternalFont::FrmExternalFont(Common& common, DialogService& dialogs, QWidget
     m_statusBar->setSizeGripEnabled(false);
     m_statusPanel = new QLabel(m_statusBar);
     m_statusPanel->setObjectName(QStringLiteral("StatusBarExImagePanel"));
+    m_statusPanel->setAccessibleName(QStringLiteral("Status"));
     m_statusBar->addWidget(m_statusPanel, 1);
 
     auto* layout = new QVBoxLayout(this);

@@ -100,6 +100,7 @@ FrmExternalImage::FrmExternalImage(Common& common, DialogService& dialogs, QWidg
     m_statusBar->setSizeGripEnabled(false);
     m_statusPanel = new QLabel(m_statusBar);
     m_statusPanel->setObjectName(QStringLiteral("StatusBarExImagePanel"));
+    m_statusPanel->setAccessibleName(QStringLiteral("Status"));
     m_statusBar->addWidget(m_statusPanel, 1);
 
     // The window keeps its size while the grid or "Set" is hidden, so nothing jumps under the mouse.
@@ -230,8 +231,8 @@ void FrmExternalImage::layOut(int x, int y)
         m_lastColumn = static_cast<std::int16_t>(x <= kFullBlockMaxX ? kColumns - 1 : kMaxX - x);
     const int height = kRowsPerBand * (m_lastBand + 1);
     m_grid.setUsableArea(m_lastColumn + 1, height);
-    // In line mode a row selector would only repeat the single cell of its row, so the full column shows
-    // none; a clipped column shows those of its usable rows.
+    // Line mode shows no row selectors for a full column (each would stand for a single cell), but does
+    // show those of the usable rows when the column is cut short.
     if (!m_common.ImageBlockMode && y <= kFullHeightMaxY) {
         for (int r = 0; r < kRows; ++r)
             m_grid.setRowSelectorVisible(r, false);
@@ -248,10 +249,10 @@ void FrmExternalImage::CmdNext_Click()
 {
     m_common.ComposedData.clear();
     const QString imageData = m_grid.EncodeDotColumns(kRows, m_lastColumn + 1, m_lastBand + 1);
-    QString data = m_txtX->text() + QLatin1Char(',') + m_txtY->text() + QLatin1Char(',');
+    QString fields = m_txtX->text() + QLatin1Char(',') + m_txtY->text() + QLatin1Char(',');
     if (m_common.ImageBlockMode)
-        data += QString::number(m_lastBand + 1) + QLatin1Char(',');
-    m_common.ComposedData = data + imageData;
+        fields += QString::number(m_lastBand + 1) + QLatin1Char(',');
+    m_common.ComposedData = fields + imageData;
     accept();
 }
 

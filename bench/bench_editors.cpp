@@ -1,0 +1,196 @@
+// Dot grid speed: opening the image editor in block mode with a full 40 x 40 grid, and a full repaint
+// after "Clear All", against the same grid built from 1600 labels (one widget per cell, absolutely
+// placed and coloured through their palettes).
+#include "bench_report.h"
+#include "common.h"
+#include "dialogs.h"
+#include "dot_grid.h"
+#include "dot_grid_widget.h"
+#include "frm_external_image.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPixmap>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace pelmora;
+using namespace pelmora::bench;
+
+namespace {
+
+constexpr int kRuns = 31;
+constexpr int kWarmUpRuns = 3;
+constexpr int kCells = 40;
+constexpr int kPitchPx = 11;
+constexpr double kTargetMs = 20;
+constexpr double kTargetRatio = 0.1; // at least ten times faster than the label grid
+
+// A dialog service that answers nothing: the benchmark shows no boxes.
+class SilentDialogs final : public DialogService {
+public:
+    int msgBox(const QString&, int, const QString&) override { return MsgBoxResult::Ok; }
+    QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
+    void showModal(QDialog*) override {}
+    void setParentWidget(QWidget*) override {}
+};
+
+// The reference: one QLabel per cell, as a grid of labels would be built.
+class LabelGrid {
+public:
+    LabelGrid()
+    {
+        m_window = std::make_unique<QWidget>();
+        m_labels.reserve(kCells * kCells);
+        for (int c = 0; c < kCells; ++c) {
+            for (int r = 0; r < kCells; ++r) {
+                auto* label = new QLabel(m_window.get());
+                label->setFrameStyle(QFrame::Box | QFrame::Plain);
+                label->setAutoFillBackground(true);
+                label->setGeometry(20 + c * kPitchPx, 20 + r * kPitchPx, kPitchPx + 1, kPitchPx + 1);
+                m_labels.push_back(label);
+            }
+        }
+        m_window->resize(40 + kCells * kPitchPx + 1, 40 + kCells * kPitchPx + 1);
+    }
+    void setAll(const QColor& colour)
+    {
+        for (QLabel* label : m_labels) {
+            QPalette p = label->palette();
+            p.setColor(QPalette::Window, colour);
+            label->setPalette(p);
+        }
+    }
+    QWidget* window() const { return m_window.get(); }
+
+private:
+    std::unique_ptr<QWidget> m_window;
+    std::vector<QLabel*> m_labels;
+};
+
+std::vector<double> timeRuns(const std::function<double()>& run)
+{
+    std::vector<double> out;
+    for (int i = 0; i < kRuns + kWarmUpRuns; ++i) {
+        const double ns = run();
+        if (i >= kWarmUpRuns)
+            out.push_back(ns);
+    }
+    return out;
+}
+
+// Construct, show, activate, "Set" with 0,0 (full block) and paint the whole window once.
+double openEditorOnce()
+{
+    Common common;
+    common.ImageBlockMode = true;
+    SilentDialogs dialogs;
+    const std::int64_t t0 = nowNs();
+    FrmExternalImage window(common, dialogs);
+    window.show();
+    window.CmdSet_Click();
+    const QPixmap shot = window.grab();
+    const std::int64_t t1 = nowNs();
+    if (shot.isNull())
+        std::fprintf(stderr, "bench_editors: empty grab\n");
+    return static_cast<double>(t1 - t0);
+}
+
+// The painted grid on its own, built, shown and painted the same way as the reference.
+double openPaintedGridOnce()
+{
+    const std::int64_t t0 = nowNs();
+    DotGrid grid(kCells, kCells);
+    DotGridWidget widget(grid, {kPitchPx, QStringLiteral("Origin (0,0)"), true});
+    widget.show();
+    const QPixmap shot = widget.grab();
+    const std::int64_t t1 = nowNs();
+    if (shot.isNull())
+        std::fprintf(stderr, "bench_editors: empty grab\n");
+    return static_cast<double>(t1 - t0);
+}
+
+double openLabelGridOnce()
+{
+    const std::int64_t t0 = nowNs();
+    LabelGrid grid;
+    grid.setAll(QApplication::palette().color(QPalette::Window));
+    grid.window()->show();
+    const QPixmap shot = grid.window()->grab();
+    const std::int64_t t1 = nowNs();
+    if (shot.isNull())
+        std::fprintf(stderr, "bench_editors: empty grab\n");
+    return static_cast<double>(t1 - t0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    const std::vector<double> openGrid = timeRuns(openPaintedGridOnce);
+    const std::vector<double> openPel = timeRuns(openEditorOnce);
+    const std::vector<double> openRef = timeRuns(openLabelGridOnce);
+
+    // Full repaint after "Clear All" on a filled grid.
+    Common common;
+    common.ImageBlockMode = true;
+    SilentDialogs dialogs;
+    FrmExternalImage editor(common, dialogs);
+    editor.show();
+    editor.CmdSet_Click();
+    DotGridWidget* gridWidget = editor.gridWidget();
+    const std::vector<double> repaintPel = timeRuns([&] {
+        editor.grid().fillAll();
+        const std::int64_t t0 = nowNs();
+        editor.CmdClear_Click();
+        const QPixmap shot = gridWidget->grab();
+        return static_cast<double>(nowNs() - t0);
+    });
+    LabelGrid labels;
+    labels.window()->show();
+    const QColor clear = QApplication::palette().color(QPalette::Window);
+    const std::vector<double> repaintRef = timeRuns([&] {
+        labels.setAll(Qt::black);
+        const std::int64_t t0 = nowNs();
+        labels.setAll(clear);
+        const QPixmap shot = labels.window()->grab();
+        return static_cast<double>(nowNs() - t0);
+    });
+
+    const auto row = [](const QString& figure, const std::vector<double>& pel,
+                        const std::vector<double>& ref) {
+        const double p = median(pel);
+        const double r = median(ref);
+        const double ratio = r > 0 ? p / r : 0;
+        printRow(figure, formatMs(p), formatMs(r) + QStringLiteral(" 1600 labels"), formatRatio(ratio),
+                 QStringLiteral("< 20 ms, <= 0.1x"), p / 1e6 < kTargetMs && ratio <= kTargetRatio);
+        return r > 0 && p > 0 ? r / p : 0;
+    };
+    const double gridSpeedUp =
+        row(QStringLiteral("Dot grid 40 X 40 alone: build, show, first paint, median"), openGrid, openRef);
+    // The reference here lacks the editor's other controls, so the ratio is the editor's worst case.
+    const double openSpeedUp =
+        row(QStringLiteral("Image editor: open, Set 40 X 40, first paint, median"), openPel, openRef);
+    const double repaintSpeedUp =
+        row(QStringLiteral("Image editor: Clear All and full grid repaint, median"), repaintPel, repaintRef);
+    printNote(QStringLiteral("Dot grid: %1 runs each after %2 warm-up, painted with grab(); against 1600 "
+                             "labels the painted grid opens %3 times faster, the whole editor (window, "
+                             "boxes, buttons and grid) %4 times faster, and a full repaint is %5 times "
+                             "faster; slowest editor opening %6.")
+                  .arg(kRuns)
+                  .arg(kWarmUpRuns)
+                  .arg(gridSpeedUp, 0, 'f', 1)
+                  .arg(openSpeedUp, 0, 'f', 1)
+                  .arg(repaintSpeedUp, 0, 'f', 1)
+                  .arg(formatMs(percentile(openPel, 1.0))));
+    return 0;
+}

@@ -1,0 +1,272 @@
+// The dot grid: the editing operations, the column-band encoding, and the painted widget's mapping of
+// clicks and double-clicks onto cells and selectors.
+#include "dot_grid.h"
+#include "dot_grid_widget.h"
+
+#include <QImage>
+#include <QtTest>
+
+using namespace pelmora;
+
+namespace {
+QString repeated(const QString& text, int times)
+{
+    return text.repeated(times);
+}
+
+void setCells(DotGrid& grid, const QList<int>& cells)
+{
+    for (const int i : cells) {
+        if (grid.DotState(i) == 0)
+            grid.Lbldot_Click(i);
+    }
+}
+
+// The states of one column, top to bottom, as "0" and "1" digits.
+QString columnStates(const DotGrid& grid, int column)
+{
+    QString out;
+    for (int r = 0; r < grid.rows(); ++r)
+        out += grid.DotState(grid.index(column, r)) ? QLatin1Char('1') : QLatin1Char('0');
+    return out;
+}
+
+// A double-click as the window system delivers it (press, release, press within the interval), so the
+// widget sees what an operator's double-click produces.
+void doubleClickAt(QWidget* widget, QPoint pos)
+{
+    QWidget* top = widget->window();
+    QTest::mouseDClick(top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, pos));
+}
+} // namespace
+
+class TestDotGrid : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void encodeDotColumns_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QList<int>>("cells");
+        QTest::addColumn<int>("columnCount");
+        QTest::addColumn<int>("bands");
+        QTest::addColumn<QString>("expected");
+
+        const QString zeros70 = repeated(QStringLiteral("00"), 70);
+        QTest::newRow("empty drawing") << 24 << QList<int>{} << 24 << 3 << repeated(QStringLiteral("0"), 144);
+        QTest::newRow("top-left is bit 0")
+            << 24 << QList<int>{0} << 24 << 3 << QStringLiteral("01") + repeated(QStringLiteral("00"), 71);
+        QTest::newRow("row 7 is bit 7")
+            << 24 << QList<int>{7} << 24 << 3 << QStringLiteral("80") + "00" + zeros70;
+        QTest::newRow("row 8 starts band 1")
+            << 24 << QList<int>{8} << 24 << 3 << QStringLiteral("0001") + repeated(QStringLiteral("00"), 70);
+        QTest::newRow("column 1 follows column 0")
+            << 24 << QList<int>{24} << 24 << 3
+            << QStringLiteral("00000001") + repeated(QStringLiteral("00"), 68);
+        QTest::newRow("top eight dots") << 24 << QList<int>{0, 1, 2, 3, 4, 5, 6, 7} << 24 << 3
+                                        << QStringLiteral("FF") + repeated(QStringLiteral("00"), 71);
+        QTest::newRow("high half first") << 24 << QList<int>{4, 1} << 1 << 3 << QStringLiteral("120000");
+        QTest::newRow("every half-byte digit") << 24 << QList<int>{0, 2, 3, 5, 6, 7} << 1 << 1 << "ED";
+        QTest::newRow("only the columns asked for") << 24 << QList<int>{48} << 2 << 3 << "000000000000";
+        QTest::newRow("only the bands asked for") << 24 << QList<int>{16} << 1 << 2 << "0000";
+        QTest::newRow("image grid: row 39 is bit 7 of band 4")
+            << 40 << QList<int>{39} << 1 << 5 << QStringLiteral("0000000080");
+        QTest::newRow("image grid: second column")
+            << 40 << QList<int>{40, 79} << 2 << 5 << QStringLiteral("0000000000") + "0100000080";
+    }
+    void encodeDotColumns()
+    {
+        QFETCH(int, rows);
+        QFETCH(QList<int>, cells);
+        QFETCH(int, columnCount);
+        QFETCH(int, bands);
+        QFETCH(QString, expected);
+        DotGrid grid(rows, rows);
+        setCells(grid, cells);
+        const QString text = grid.EncodeDotColumns(rows, columnCount, bands);
+        QCOMPARE(text.size(), 2 * columnCount * bands);
+        QCOMPARE(text, expected);
+    }
+
+    void clickTogglesCell()
+    {
+        DotGrid grid(24, 24);
+        grid.Lbldot_Click(30);
+        QCOMPARE(grid.DotState(30), std::int16_t(1));
+        grid.Lbldot_Click(30);
+        QCOMPARE(grid.DotState(30), std::int16_t(0));
+        grid.Lbldot_Click(30);
+        QCOMPARE(grid.DotState(30), std::int16_t(1));
+        QCOMPARE(grid.setCount(), 1);
+    }
+
+    void hiddenCellIgnoresClick()
+    {
+        DotGrid grid(24, 24);
+        grid.setUsableArea(12, 24);
+        grid.Lbldot_Click(grid.index(12, 0));
+        QCOMPARE(grid.setCount(), 0);
+    }
+
+    void rowSelectorSetsAndClearsUsableRow()
+    {
+        // GIVEN a 12-column usable area with part of row 5 set
+        DotGrid grid(24, 24);
+        grid.setUsableArea(12, 24);
+        grid.Lbldot_Click(grid.index(3, 5));
+        // WHEN its row selector is clicked THEN the whole usable row is set, nothing beyond it
+        grid.lblHorizontal_Click(5);
+        QCOMPARE(grid.setCount(), 12);
+        for (int c = 0; c < 12; ++c)
+            QCOMPARE(grid.DotState(grid.index(c, 5)), std::int16_t(1));
+        // WHEN it is double-clicked THEN the row is wholly clear
+        grid.lblHorizontal_DblClick(5);
+        QCOMPARE(grid.setCount(), 0);
+    }
+
+    void columnSelectorTouchesUsableRowsOnly()
+    {
+        DotGrid grid(24, 24);
+        grid.setUsableArea(16, 16);
+        grid.LblVertical_Click(3);
+        QCOMPARE(columnStates(grid, 3), QStringLiteral("1111111111111111") + "00000000");
+        QCOMPARE(grid.setCount(), 16);
+        grid.LblVertical_DblClick(3);
+        QCOMPARE(grid.setCount(), 0);
+    }
+
+    void usableAreaErasesCutCellsAndKeepsTheRest()
+    {
+        DotGrid grid(40, 40);
+        grid.Lbldot_Click(grid.index(0, 0));
+        grid.Lbldot_Click(grid.index(39, 39));
+        grid.setUsableArea(39, 32);
+        QVERIFY(grid.cellVisible(grid.index(38, 31)));
+        QVERIFY(!grid.cellVisible(grid.index(39, 0)));
+        QVERIFY(!grid.cellVisible(grid.index(0, 32)));
+        QVERIFY(!grid.columnSelectorVisible(39));
+        QVERIFY(!grid.rowSelectorVisible(32));
+        QVERIFY(grid.rowSelectorVisible(31));
+        QCOMPARE(grid.DotState(0), std::int16_t(1));
+        QCOMPARE(grid.DotState(grid.index(39, 39)), std::int16_t(0));
+        // Widened again, the cut-off cell comes back clear.
+        grid.setUsableArea(40, 40);
+        QVERIFY(grid.cellVisible(grid.index(39, 39)));
+        QCOMPARE(grid.setCount(), 1);
+    }
+
+    void fillAndClearAllTouchVisibleCellsOnly()
+    {
+        DotGrid grid(24, 24);
+        grid.setUsableArea(8, 16);
+        grid.fillAll();
+        QCOMPARE(grid.setCount(), 8 * 16);
+        QCOMPARE(grid.EncodeDotColumns(24, 8, 2), repeated(QStringLiteral("F"), 32));
+        grid.clearAll();
+        QCOMPARE(grid.setCount(), 0);
+    }
+
+    // --- the painted widget ---
+
+    void clickReachesTheCellUnderTheMouse_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::newRow("origin") << 0;
+        QTest::newRow("bottom of column 0") << 39;
+        QTest::newRow("top of column 1") << 40;
+        QTest::newRow("middle") << 821;
+        QTest::newRow("bottom-right") << 1599;
+    }
+    void clickReachesTheCellUnderTheMouse()
+    {
+        QFETCH(int, index);
+        DotGrid grid(40, 40);
+        DotGridWidget widget(grid, {11, QStringLiteral("Origin (0,0)"), true});
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QTest::mouseClick(&widget, Qt::LeftButton, {}, widget.cellRect(index).center());
+        QCOMPARE(grid.setCount(), 1);
+        QCOMPARE(grid.DotState(index), std::int16_t(1));
+        // A click on the top-left border line belongs to the same cell.
+        QTest::mouseClick(&widget, Qt::LeftButton, {}, widget.cellRect(index).topLeft());
+        QCOMPARE(grid.setCount(), 0);
+    }
+
+    void selectorsTakeClicksAndDoubleClicks()
+    {
+        DotGrid grid(40, 40);
+        grid.setUsableArea(10, 16);
+        DotGridWidget widget(grid, {11, QStringLiteral("Origin (0,0)"), true});
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+
+        QTest::mouseClick(&widget, Qt::LeftButton, {}, widget.rowSelectorRect(15).center());
+        QCOMPARE(grid.setCount(), 10);
+        QCOMPARE(grid.DotState(grid.index(9, 15)), std::int16_t(1));
+        QTest::mouseClick(&widget, Qt::LeftButton, {}, widget.columnSelectorRect(9).center());
+        QCOMPARE(grid.setCount(), 10 + 15);
+        QCOMPARE(grid.DotState(grid.index(9, 0)), std::int16_t(1));
+
+        // A double-click first clicks (sets), then clears: the column ends wholly clear.
+        doubleClickAt(&widget, widget.columnSelectorRect(9).center());
+        QCOMPARE(columnStates(grid, 9), repeated(QStringLiteral("0"), 40));
+        doubleClickAt(&widget, widget.rowSelectorRect(15).center());
+        QCOMPARE(grid.setCount(), 0);
+        doubleClickAt(&widget, widget.rowSelectorRect(3).center());
+        QCOMPARE(grid.setCount(), 0);
+    }
+
+    void hiddenPartsTakeNoClicks()
+    {
+        DotGrid grid(40, 40);
+        grid.setUsableArea(10, 16);
+        DotGridWidget widget(grid, {11, QStringLiteral("Origin (0,0)"), true});
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QTest::mouseClick(&widget, Qt::LeftButton, {}, widget.cellRect(grid.index(30, 0)).center());
+        QTest::mouseClick(&widget, Qt::LeftButton, {}, widget.cellRect(grid.index(0, 30)).center());
+        QTest::mouseClick(&widget, Qt::LeftButton, {}, widget.cellRect(grid.index(20, 20)).center());
+        QTest::mouseClick(&widget, Qt::LeftButton, {}, widget.columnSelectorRect(20).center());
+        QTest::mouseClick(&widget, Qt::LeftButton, {}, widget.originLabelRect().center());
+        QTest::mouseClick(&widget, Qt::RightButton, {}, widget.cellRect(0).center());
+        QCOMPARE(grid.setCount(), 0);
+    }
+
+    // Cells have no double-click action; the second press of a quick pair counts as a second click.
+    void doubleClickOnCellTogglesTwice()
+    {
+        DotGrid grid(24, 24);
+        DotGridWidget widget(grid, {16, QStringLiteral("Origin(0,0)"), false});
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        doubleClickAt(&widget, widget.cellRect(25).center());
+        QCOMPARE(grid.setCount(), 0);
+        grid.Lbldot_Click(25);
+        doubleClickAt(&widget, widget.cellRect(25).center());
+        QCOMPARE(grid.DotState(25), std::int16_t(1));
+    }
+
+    void paintsSetBlackClearInWindowColourAndSelectors()
+    {
+        DotGrid grid(24, 24);
+        grid.setUsableArea(16, 16);
+        DotGridWidget widget(grid, {16, QStringLiteral("Origin(0,0)"), false});
+        widget.resize(widget.sizeHint());
+        grid.Lbldot_Click(grid.index(2, 3));
+        const QImage image = widget.grab().toImage();
+        const QColor window = widget.palette().color(QPalette::Window);
+        QCOMPARE(image.pixelColor(widget.cellRect(grid.index(2, 3)).center()), QColor(Qt::black));
+        QCOMPARE(image.pixelColor(widget.cellRect(grid.index(2, 4)).center()), window);
+        const QColor row = image.pixelColor(widget.rowSelectorRect(0).center());
+        QVERIFY(row.green() > 150 && row.red() < 50);
+        const QColor column = image.pixelColor(widget.columnSelectorRect(0).center());
+        QVERIFY(column.red() > 150 && column.green() < 50);
+        // Hidden selectors are not drawn.
+        QCOMPARE(image.pixelColor(widget.columnSelectorRect(20).center()), window);
+        // The captions lie inside the widget's own area.
+        QVERIFY(widget.rect().contains(widget.hintRect()));
+        QVERIFY(widget.rect().contains(widget.originLabelRect()));
+    }
+};
+
+QTEST_MAIN(TestDotGrid)
+#include "test_dot_grid.moc"
