@@ -553,8 +553,11 @@ void FrmPelmora::showHint(const CommandInfo& command, bool withBlanks)
 
 void FrmPelmora::setPanels(const QString& panel1, const QString& panel2)
 {
+    // The panels keep their widths; a text too long for one is there in full as its tool tip.
     m_panel1->setText(panel1);
+    m_panel1->setToolTip(panel1);
     m_panel2->setText(panel2);
+    m_panel2->setToolTip(panel2);
 }
 
 QString FrmPelmora::panelText(int panel) const

@@ -137,6 +137,9 @@ private:
     void sendWithData(std::uint8_t code, const QString& dataHex, int timeoutMs);
     // Runs a composer the way the print-buffer commands do: main window hidden meanwhile.
     void showComposer(QDialog* composer, bool hideMain);
+    // The print-buffer commands: hint and panels, then the composed data framed and sent.
+    void startComposerCommand(std::uint8_t code);
+    void sendComposed(std::uint8_t code);
     // Shared bodies of the handlers that differ only in their command code.
     void writeTrack(std::uint8_t code);
     void setTrackData(std::uint8_t code);
