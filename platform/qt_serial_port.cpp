@@ -198,7 +198,13 @@ void QtSerialPortService::onError(int error)
     // A vanished device makes Qt 6.4 repeat ReadError in a tight loop while the port stays open: close
     // it, once, outside the signal that reported it.
     m_failing = true;
-    const QString reason = QStringLiteral("%1: %2").arg(m_name, m_port->errorString());
+    // Qt's own text for these carries whatever errno held last ("Inappropriate ioctl for device").
+    const QString what =
+        e == QSerialPort::ResourceError ? QStringLiteral("the device was removed or its other end closed")
+        : e == QSerialPort::ReadError
+            ? QStringLiteral("reading failed: the device was removed or its other end closed")
+            : QStringLiteral("writing failed: the device was removed or its other end closed");
+    const QString reason = QStringLiteral("%1: %2").arg(m_name, what);
     QMetaObject::invokeMethod(
         this,
         [this, reason] {
