@@ -2,6 +2,7 @@
 
 #include "number_box.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -72,10 +73,14 @@ QWidget* Frm4E::buildLeftColumn()
     auto* fraType = new QGroupBox(QStringLiteral("Barcode Type"), column);
     fraType->setObjectName(QStringLiteral("FraBarcodeType"));
     auto* typeLayout = new QVBoxLayout(fraType);
+    // Explicit groups: the code-set options sit inside this frame, and automatic exclusivity would
+    // lump all eleven options together.
+    auto* typeGroup = new QButtonGroup(this);
     for (int t = 0; t < kBarcodeTypeCount; ++t) {
         auto* option =
             new QRadioButton(QLatin1String(BarcodeTypes().at(static_cast<std::size_t>(t)).caption), fraType);
         option->setObjectName(QStringLiteral("OptBarcodeType%1").arg(t));
+        typeGroup->addButton(option, t);
         typeLayout->addWidget(option);
         m_types.at(static_cast<std::size_t>(t)) = option;
         connect(option, &QRadioButton::toggled, this, [this, t](bool checked) {
@@ -93,9 +98,11 @@ QWidget* Frm4E::buildLeftColumn()
     m_fraCodeSet = new QGroupBox(QStringLiteral("CodeSet"), fraType);
     m_fraCodeSet->setObjectName(QStringLiteral("FraCodeSet"));
     auto* setLayout = new QHBoxLayout(m_fraCodeSet);
+    auto* setGroup = new QButtonGroup(this);
     for (int s = 0; s < kCodeSetCount; ++s) {
         auto* option = new QRadioButton(CodeSetCaption(s), m_fraCodeSet);
         option->setObjectName(QStringLiteral("OptCodeSet%1").arg(s));
+        setGroup->addButton(option, s);
         setLayout->addWidget(option);
         m_codeSets.at(static_cast<std::size_t>(s)) = option;
         connect(option, &QRadioButton::toggled, this, [this, s](bool checked) {

@@ -2,6 +2,7 @@
 
 #include "number_box.h"
 
+#include <QButtonGroup>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -44,7 +45,8 @@ class CardDrawing final : public QWidget {
 public:
     CardDrawing(bool vertical, QWidget* parent) : QWidget(parent), m_vertical(vertical)
     {
-        setFixedSize(m_vertical ? QSize(120, 150) : QSize(190, 110));
+        // One height for both, so the window keeps its size when the orientation changes.
+        setFixedSize(m_vertical ? QSize(120, 150) : QSize(190, 150));
     }
 
 protected:
@@ -55,7 +57,7 @@ protected:
         const QColor ink = palette().color(QPalette::WindowText);
         // Card proportions of an ID-1 card, long side along the Y axis when vertical.
         const QSize card = m_vertical ? QSize(80, 126) : QSize(126, 80);
-        const QRect r(14, 14, card.width(), card.height());
+        const QRect r(14, (height() - card.height()) / 2, card.width(), card.height());
         p.setPen(QPen(ink, 1.5));
         p.setBrush(palette().color(QPalette::Base));
         p.drawRoundedRect(r, 6, 6);
@@ -166,9 +168,11 @@ QWidget* FrmPrintBuffer::buildLeftColumn()
     auto* fraDirection = new QGroupBox(QStringLiteral("Card Arrangement Direction"), column);
     fraDirection->setObjectName(QStringLiteral("FraDirection"));
     auto* directionLayout = new QVBoxLayout(fraDirection);
+    auto* directionGroup = new QButtonGroup(this);
     for (int i = 0; i < static_cast<int>(kDirections.size()); ++i) {
         auto* option = new QRadioButton(QLatin1String(kDirections.at(i).caption), fraDirection);
         option->setObjectName(QStringLiteral("Opt_direction%1").arg(i));
+        directionGroup->addButton(option, i);
         directionLayout->addWidget(option);
         m_direction.at(i) = option;
         connect(option, &QRadioButton::toggled, this, [this, i](bool checked) {
@@ -299,11 +303,26 @@ void FrmPrintBuffer::showEvent(QShowEvent* event)
     if (m_model.printDataMode()) {
         setFixedSize(sizeHint());
     } else {
-        // The outer width includes the frame the window manager adds, known only once shown.
-        const int frameExtra = frameGeometry().width() - geometry().width();
-        setFixedWidth(kNarrowOuterWidthPx - frameExtra);
-        setFixedHeight(heightForWidth(width()) > 0 ? heightForWidth(width()) : sizeHint().height());
+        fitNarrowWidth();
+        setFixedHeight(sizeHint().height());
     }
+}
+
+void FrmPrintBuffer::moveEvent(QMoveEvent* event)
+{
+    QDialog::moveEvent(event);
+    // A window manager reports its frame some time after the first show, with a move.
+    if (m_shownOnce && !m_model.printDataMode())
+        fitNarrowWidth();
+}
+
+void FrmPrintBuffer::fitNarrowWidth()
+{
+    // The outer width includes the frame the window manager adds.
+    const int frameExtra = frameGeometry().width() - geometry().width();
+    const int width = kNarrowOuterWidthPx - frameExtra;
+    if (minimumWidth() != width || maximumWidth() != width)
+        setFixedWidth(width);
 }
 
 void FrmPrintBuffer::showPanels()

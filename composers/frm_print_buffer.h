@@ -51,6 +51,7 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -66,6 +67,7 @@ private:
     QWidget* buildStatusBar();
     void showPanels();
     void showOrientation();
+    void fitNarrowWidth();
     void onSequenceClicked(int index);
     void onNextClicked();
     // Reports a range check that failed when the focus left a box; true when there was one, which

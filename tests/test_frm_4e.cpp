@@ -264,6 +264,10 @@ private Q_SLOTS:
             w.find<QComboBox>(QStringLiteral("ComboStart"))->setCurrentText(startStop.left(1));
             w.find<QComboBox>(QStringLiteral("ComboEnd"))->setCurrentText(startStop.mid(1));
         }
+        // One option of each kind stays selected.
+        QVERIFY(w.find<QRadioButton>(QStringLiteral("OptBarcodeType%1").arg(type))->isChecked());
+        if (codeSet >= 0)
+            QVERIFY(w.find<QRadioButton>(QStringLiteral("OptCodeSet%1").arg(codeSet))->isChecked());
         QStringList captionsBefore;
         for (int k = 0; k < kKeyCount; ++k)
             captionsBefore << w.key(k)->text();
@@ -343,12 +347,28 @@ private Q_SLOTS:
         w.chooseType(1);
         // THEN Set A is both laid out and selected, so the header letter matches the captions
         QVERIFY(w.find<QRadioButton>(QStringLiteral("OptCodeSet0"))->isChecked());
+        QVERIFY(w.find<QRadioButton>(QStringLiteral("OptBarcodeType1"))->isChecked());
         QCOMPARE(w.key(64)->text(), QStringLiteral("NUL"));
         QCOMPARE(w.key(64)->font().pointSize(), 9);
         QCOMPARE(w.shownKeys(), kKeyCount);
         w.press(33);
         w.next()->click();
         QCOMPARE(w.common.ComposedData, QStringLiteral("0,47,1,A,21"));
+    }
+
+    void clickingTheSelectedOptionsKeepsThem()
+    {
+        // The code-set options sit inside the type frame; each kind still keeps one selected option.
+        Window w;
+        w.press(1);
+        w.chooseType(0);
+        w.chooseSet(0);
+        QVERIFY(w.find<QRadioButton>(QStringLiteral("OptBarcodeType0"))->isChecked());
+        QVERIFY(w.find<QRadioButton>(QStringLiteral("OptCodeSet0"))->isChecked());
+        w.chooseSet(1);
+        QVERIFY(w.find<QRadioButton>(QStringLiteral("OptBarcodeType0"))->isChecked());
+        QVERIFY(w.find<QRadioButton>(QStringLiteral("OptCodeSet1"))->isChecked());
+        QVERIFY(!w.find<QRadioButton>(QStringLiteral("OptCodeSet0"))->isChecked());
     }
 
     void captionSizesStayFromTheLastCodeSet()
