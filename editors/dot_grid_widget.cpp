@@ -269,8 +269,8 @@ void DotGridWidget::mousePressEvent(QMouseEvent* event)
 
 // Qt reports the second press of a double-click here instead of as a press, after the first press went
 // to mousePressEvent. On a selector that is the double-click action, so the pair sets and then clears.
-// Cells have no double-click action; the second press counts as one more click, so a quick pair of
-// clicks on a cell toggles it twice and the operator's fast clicking never loses a click.
+// Cells handle single clicks only: the double-click itself does nothing, so a double-click on a cell
+// toggles it once, by its first press.
 void DotGridWidget::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) {
@@ -280,7 +280,6 @@ void DotGridWidget::mouseDoubleClickEvent(QMouseEvent* event)
     const Hit hit = hitTest(event->position().toPoint());
     switch (hit.kind) {
     case Hit::Cell:
-        m_grid.Lbldot_Click(hit.index);
         break;
     case Hit::RowSelector:
         m_grid.lblHorizontal_DblClick(hit.index);

@@ -124,15 +124,6 @@ FrmExternalImage::FrmExternalImage(Common& common, DialogService& dialogs, QWidg
     connect(m_cmdSet, &QPushButton::clicked, this, &FrmExternalImage::CmdSet_Click);
     connect(m_cmdClear, &QPushButton::clicked, this, &FrmExternalImage::CmdClear_Click);
     connect(m_cmdNext, &QPushButton::clicked, this, &FrmExternalImage::CmdNext_Click);
-    // Coordinates changed after "Set" were never checked and the drawn area no longer fits them, so any
-    // edit returns to entering; merely moving into a box with the keyboard does not.
-    for (QLineEdit* box : {m_txtX, m_txtY}) {
-        connect(box, &QLineEdit::textEdited, this, [this] {
-            if (m_drawing)
-                enterCoordinates();
-        });
-    }
-
     m_fraDotMatrix->setVisible(false);
     m_cmdNext->setEnabled(false);
 }

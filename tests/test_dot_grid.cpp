@@ -231,18 +231,18 @@ private Q_SLOTS:
         QCOMPARE(grid.setCount(), 0);
     }
 
-    // Cells have no double-click action; the second press of a quick pair counts as a second click.
-    void doubleClickOnCellTogglesTwice()
+    // Cells have no double-click action: a double-click toggles a cell once, by its first press.
+    void doubleClickOnCellTogglesOnce()
     {
         DotGrid grid(24, 24);
         DotGridWidget widget(grid, {16, QStringLiteral("Origin(0,0)"), false});
         widget.show();
         QVERIFY(QTest::qWaitForWindowExposed(&widget));
         doubleClickAt(&widget, widget.cellRect(25).center());
-        QCOMPARE(grid.setCount(), 0);
-        grid.Lbldot_Click(25);
-        doubleClickAt(&widget, widget.cellRect(25).center());
+        QCOMPARE(grid.setCount(), 1);
         QCOMPARE(grid.DotState(25), std::int16_t(1));
+        doubleClickAt(&widget, widget.cellRect(25).center());
+        QCOMPARE(grid.DotState(25), std::int16_t(0));
     }
 
     void paintsSetBlackClearInWindowColourAndSelectors()
