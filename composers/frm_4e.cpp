@@ -1,5 +1,6 @@
 #include "frm_4e.h"
 
+#include "barcode_preview.h"
 #include "number_box.h"
 
 #include <QButtonGroup>
@@ -22,6 +23,7 @@ constexpr int kKeyHeightPx = 32;
 constexpr int kLeftColumnWidthPx = 330;
 constexpr int kCoordinateBoxWidthPx = 80;
 constexpr int kComboWidthPx = 60;
+constexpr int kPreviewHeightPx = 72;
 
 QLabel* buildPanel(const QString& name, const QString& accessible, QWidget* parent)
 {
@@ -135,10 +137,14 @@ QWidget* Frm4E::buildLeftColumn()
     startStopLayout->addSpacing(12);
     m_comboEnd = addCombo(QStringLiteral("ComboEnd"), QStringLiteral("End"), startStopLayout);
     startStopLayout->addStretch(1);
-    connect(m_comboStart, &QComboBox::currentIndexChanged, this,
-            [this] { m_model.startCharacter = m_comboStart->currentData().toChar(); });
-    connect(m_comboEnd, &QComboBox::currentIndexChanged, this,
-            [this] { m_model.stopCharacter = m_comboEnd->currentData().toChar(); });
+    connect(m_comboStart, &QComboBox::currentIndexChanged, this, [this] {
+        m_model.startCharacter = m_comboStart->currentData().toChar();
+        updatePreview();
+    });
+    connect(m_comboEnd, &QComboBox::currentIndexChanged, this, [this] {
+        m_model.stopCharacter = m_comboEnd->currentData().toChar();
+        updatePreview();
+    });
     keepPlaceWhenHidden(m_fraStartStop);
     choices->addWidget(m_fraStartStop, 0, 0);
     typeLayout->addLayout(choices);
@@ -199,7 +205,9 @@ QWidget* Frm4E::buildRightColumn()
 
     auto* fraData = new QGroupBox(QStringLiteral("Barcode Data"), column);
     fraData->setObjectName(QStringLiteral("FraBarcodeData"));
-    auto* dataLayout = new QHBoxLayout(fraData);
+    auto* dataColumn = new QVBoxLayout(fraData);
+    auto* dataLayout = new QHBoxLayout;
+    dataColumn->addLayout(dataLayout);
     m_lblBarcodeData = new QLabel(fraData);
     m_lblBarcodeData->setObjectName(QStringLiteral("LblBarcodeData"));
     m_lblBarcodeData->setAccessibleName(QStringLiteral("Barcode Data"));
@@ -221,6 +229,10 @@ QWidget* Frm4E::buildRightColumn()
         b->setFixedSize(2 * kKeyWidthPx - 10, kKeyHeightPx);
         dataLayout->addWidget(b);
     }
+    // What the unit will print, below the data it is drawn from.
+    m_preview = new BarcodePreview(fraData);
+    m_preview->setFixedHeight(kPreviewHeightPx);
+    dataColumn->addWidget(m_preview);
     connect(m_cmdNext, &QPushButton::clicked, this, [this] {
         m_model.CmdNext_Click();
         accept();
@@ -272,6 +284,15 @@ void Frm4E::refresh()
     m_comboStart->setCurrentIndex(m_comboStart->findData(m_model.startCharacter));
     m_comboEnd->setCurrentIndex(m_comboEnd->findData(m_model.stopCharacter));
     m_refreshing = false;
+    updatePreview();
+}
+
+void Frm4E::updatePreview()
+{
+    static constexpr char kSetLetters[kCodeSetCount] = {'A', 'B', 'C'};
+    m_preview->setBarcode(m_model.barcodeType(), kSetLetters[m_model.codeSet()],
+                          QString(m_model.startCharacter) + QString(m_model.stopCharacter),
+                          m_model.barcodeData());
 }
 
 void Frm4E::keyPressEvent(QKeyEvent* event)

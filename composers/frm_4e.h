@@ -27,6 +27,7 @@ class QRadioButton;
 
 namespace pelmora {
 
+class BarcodePreview;
 struct Common;
 class DialogService;
 
@@ -46,6 +47,8 @@ private:
     QWidget* buildStatusBar();
     // Shows the model's state in the controls.
     void refresh();
+    // Redraws the barcode the header and data would print.
+    void updatePreview();
 
     BarcodeModel m_model;
     bool m_refreshing = false;
@@ -65,6 +68,7 @@ private:
     QPushButton* m_cmdClear = nullptr;
     QLabel* m_panel1 = nullptr;
     QLabel* m_panel2 = nullptr;
+    BarcodePreview* m_preview = nullptr;
 };
 
 } // namespace pelmora

@@ -1,5 +1,12 @@
 // The barcode preview: our Code 128 encoder against the symbol table, and every zint family.
 #include "barcode_preview.h"
+#include "common.h"
+#include "frm_4e.h"
+#include "scripted_dialogs.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
 
 #include <QtTest>
 
@@ -112,6 +119,44 @@ private Q_SLOTS:
         const std::vector<int> symbols = Code128Symbols('C', {12, 34, 56});
         QCOMPARE(symbols, (std::vector<int>{105, 12, 34, 56, 44, 106}));
         QCOMPARE(RenderBarcode(1, 'C', {}, QStringLiteral("0C2238")).humanReadable, QStringLiteral("123456"));
+    }
+
+    // GIVEN the barcode composer WHEN keys, types, code sets and Clear are pressed
+    // THEN the preview below the data shows the barcode the header and data would print.
+    void composerRedrawsThePreviewOnEveryChange()
+    {
+        Common common;
+        test::ScriptedDialogs dialogs;
+        Frm4E w(common, dialogs);
+        w.show();
+        auto* preview = w.findChild<BarcodePreview*>(QStringLiteral("BarcodePreview"));
+        QVERIFY(preview);
+        const auto click = [&](const QString& name) { w.findChild<QAbstractButton*>(name)->click(); };
+        QVERIFY(preview->image().modules.isEmpty());
+
+        click(QStringLiteral("OptCodeSet1"));
+        click(QStringLiteral("CmdKey33"));
+        click(QStringLiteral("CmdKey17"));
+        QCOMPARE(preview->image().modules, Code128Modules(Code128Symbols('B', {33, 17})));
+        QVERIFY(preview->image().humanReadable.isEmpty());
+        click(QStringLiteral("OptBarcodeType1")); // with Subscript: data emptied by the type change
+        QVERIFY(preview->image().modules.isEmpty());
+        click(QStringLiteral("OptCodeSet1"));
+        click(QStringLiteral("CmdKey33"));
+        QCOMPARE(preview->image().humanReadable, QStringLiteral("A"));
+
+        click(QStringLiteral("OptBarcodeType7"));
+        w.findChild<QComboBox*>(QStringLiteral("ComboEnd"))->setCurrentIndex(3);
+        for (const char* k : {"CmdKey1", "CmdKey2", "CmdKey3"})
+            click(QString::fromLatin1(k));
+        QCOMPARE(preview->image().humanReadable, QStringLiteral("A123D"));
+        QCOMPARE(preview->image().modules,
+                 RenderBarcode(7, 'A', QStringLiteral("AD"), QStringLiteral("123")).modules);
+        w.findChild<QComboBox*>(QStringLiteral("ComboStart"))->setCurrentIndex(1);
+        QCOMPARE(preview->image().humanReadable, QStringLiteral("B123D"));
+
+        click(QStringLiteral("CmdClear"));
+        QVERIFY(preview->image().modules.isEmpty());
     }
 };
 
