@@ -1,0 +1,37 @@
+// pelmora-unit: a simulated rewritable-card unit on a pseudo-terminal.
+#include "unit_options.h"
+#include "unit_program.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("pelmora-unit"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(PELMORA_VERSION));
+
+    const pelmora::sim::ParsedOptions parsed = pelmora::sim::ParseUnitOptions(QCoreApplication::arguments());
+    switch (parsed.action) {
+    case pelmora::sim::ParsedOptions::Action::Help:
+        std::fputs(qPrintable(parsed.text), stdout);
+        return 0;
+    case pelmora::sim::ParsedOptions::Action::Version:
+        std::printf("pelmora-unit %s\n", PELMORA_VERSION);
+        return 0;
+    case pelmora::sim::ParsedOptions::Action::Error:
+        std::fprintf(stderr, "pelmora-unit: %s\nTry pelmora-unit --help.\n", qPrintable(parsed.text));
+        return 2;
+    case pelmora::sim::ParsedOptions::Action::Run:
+        break;
+    }
+
+    pelmora::sim::UnitProgram program(parsed.options);
+    QString error;
+    if (!program.start(&error)) {
+        std::fprintf(stderr, "pelmora-unit: %s\n", qPrintable(error));
+        return 1;
+    }
+    return QCoreApplication::exec();
+}

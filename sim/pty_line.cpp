@@ -1,0 +1,179 @@
+#include "pty_line.h"
+
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace pelmora::sim {
+
+namespace {
+constexpr int kBitsPerByte = 10;
+constexpr int kReadChunkBytes = 4096;
+} // namespace
+
+PtyLine::PtyLine(QObject* parent) : QObject(parent)
+{
+    m_clock.start();
+    m_timer = new QTimer(this);
+    m_timer->setSingleShot(true);
+    m_timer->setTimerType(Qt::PreciseTimer);
+    connect(m_timer, &QTimer::timeout, this, &PtyLine::pump);
+}
+
+PtyLine::~PtyLine()
+{
+    if (m_master >= 0)
+        ::close(m_master);
+    if (m_slave >= 0)
+        ::close(m_slave);
+}
+
+bool PtyLine::open(QString* error)
+{
+    m_master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0) {
+        *error = QStringLiteral("Cannot create a pseudo-terminal: %1")
+                     .arg(QString::fromLocal8Bit(strerror(errno)));
+        return false;
+    }
+    const char* name = ptsname(m_master);
+    if (!name) {
+        *error = QStringLiteral("The pseudo-terminal has no device name.");
+        return false;
+    }
+    m_path = QString::fromLocal8Bit(name);
+    // Keeping the slave open means the master never sees a hang-up when the host closes its side.
+    m_slave = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (m_slave < 0) {
+        *error = QStringLiteral("Cannot open %1: %2").arg(m_path, QString::fromLocal8Bit(strerror(errno)));
+        return false;
+    }
+    termios t{};
+    if (tcgetattr(m_slave, &t) == 0) {
+        cfmakeraw(&t);
+        cfsetispeed(&t, B9600);
+        cfsetospeed(&t, B9600);
+        tcsetattr(m_slave, TCSANOW, &t);
+    }
+    m_readNotifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
+    connect(m_readNotifier, &QSocketNotifier::activated, this, &PtyLine::onReadable);
+    m_writeNotifier = new QSocketNotifier(m_master, QSocketNotifier::Write, this);
+    m_writeNotifier->setEnabled(false);
+    connect(m_writeNotifier, &QSocketNotifier::activated, this, [this] {
+        m_writeNotifier->setEnabled(false);
+        pump();
+    });
+    return true;
+}
+
+void PtyLine::onReadable()
+{
+    QByteArray bytes;
+    char buf[kReadChunkBytes];
+    while (true) {
+        const ssize_t n = ::read(m_master, buf, sizeof buf);
+        if (n > 0) {
+            bytes.append(buf, static_cast<int>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        break;
+    }
+    if (!bytes.isEmpty())
+        Q_EMIT received(bytes);
+}
+
+void PtyLine::send(const QByteArray& bytes, int delayMs, int byteGapMs)
+{
+    if (bytes.isEmpty() || m_master < 0)
+        return;
+    // Never before what was queued earlier: answers keep their order whatever their delays.
+    const qint64 notBefore = std::max(m_clock.elapsed() + delayMs, m_lastNotBeforeMs);
+    m_lastNotBeforeMs = notBefore;
+    m_queue.push_back(Chunk{bytes, notBefore, byteGapMs});
+    pump();
+}
+
+qint64 PtyLine::pendingBytes() const
+{
+    qint64 total = 0;
+    for (const Chunk& c : m_queue)
+        total += c.bytes.size() - c.sent;
+    return total;
+}
+
+bool PtyLine::writeSome(Chunk& chunk, qint64 count)
+{
+    while (count > 0) {
+        const ssize_t n = ::write(m_master, chunk.bytes.constData() + chunk.sent, static_cast<size_t>(count));
+        if (n > 0) {
+            chunk.sent += n;
+            count -= n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        m_writeNotifier->setEnabled(true);
+        return false;
+    }
+    return true;
+}
+
+void PtyLine::pump()
+{
+    while (!m_queue.empty()) {
+        Chunk& chunk = m_queue.front();
+        const qint64 now = m_clock.elapsed();
+        if (now < chunk.notBeforeMs) {
+            schedule(chunk.notBeforeMs - now);
+            return;
+        }
+        const qint64 left = chunk.bytes.size() - chunk.sent;
+        qint64 allowed = left;
+        if (m_baud > 0) {
+            if (chunk.startMs < 0)
+                chunk.startMs = std::max<double>(static_cast<double>(now), m_lineFreeAtMs);
+            const double byteMs = 1000.0 * kBitsPerByte / m_baud;
+            const auto due = static_cast<qint64>((static_cast<double>(now) - chunk.startMs) / byteMs) + 1;
+            allowed = std::clamp<qint64>(due - chunk.sent, 0, left);
+            if (chunk.byteGapMs >= 0)
+                allowed = std::min<qint64>(allowed, 1);
+            if (allowed == 0) {
+                schedule(static_cast<qint64>(chunk.startMs + chunk.sent * byteMs) - now + 1);
+                return;
+            }
+        } else if (chunk.byteGapMs >= 0) {
+            allowed = 1;
+        }
+        if (!writeSome(chunk, allowed))
+            return;
+        if (chunk.sent < chunk.bytes.size()) {
+            if (chunk.byteGapMs >= 0) {
+                chunk.notBeforeMs = now + chunk.byteGapMs;
+                schedule(chunk.byteGapMs);
+                return;
+            }
+            continue;
+        }
+        if (m_baud > 0)
+            m_lineFreeAtMs = chunk.startMs + chunk.bytes.size() * 1000.0 * kBitsPerByte / m_baud;
+        m_queue.pop_front();
+    }
+}
+
+void PtyLine::schedule(qint64 waitMs)
+{
+    const int ms = static_cast<int>(std::max<qint64>(0, waitMs));
+    if (!m_timer->isActive() || m_timer->remainingTime() > ms)
+        m_timer->start(ms);
+}
+
+} // namespace pelmora::sim

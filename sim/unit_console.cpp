@@ -1,0 +1,93 @@
+#include "unit_console.h"
+
+#include <QRegularExpression>
+
+namespace pelmora::sim {
+
+namespace {
+constexpr qint64 kDefaultNoiseBytes = 1024 * 1024;
+}
+
+QString ConsoleHelpText()
+{
+    return QStringLiteral(
+        "Console commands (type them on the unit's standard input):\n"
+        "  insert        insert a card; a command waiting for one goes on\n"
+        "  remove        pull the card out (a discharged card, or any card by hand)\n"
+        "  open          open the cover: commands answer 40h, a waiting command ends with 40h\n"
+        "  close         close the cover\n"
+        "  jam           jam the card: commands answer 38h until the host resets (5Fh)\n"
+        "  status        show the card, tracks, track buffers, print buffer, barcodes,\n"
+        "                images, external characters, printed face, settings and counters\n"
+        "  noise [SIZE]  send a burst of noise now (default 1MiB; K, KiB, M, MiB allowed)\n"
+        "  help          show this list\n"
+        "  quit          end the unit\n");
+}
+
+qint64 ParseByteSize(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\s*(\\d+)\\s*(K|KIB|KB|M|MIB|MB)?\\s*$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const auto m = pattern.match(text);
+    if (!m.hasMatch())
+        return -1;
+    bool ok = false;
+    qint64 value = m.captured(1).toLongLong(&ok);
+    if (!ok)
+        return -1;
+    const QString unit = m.captured(2).toUpper();
+    if (unit.startsWith(QLatin1Char('K')))
+        value *= 1024;
+    else if (unit.startsWith(QLatin1Char('M')))
+        value *= 1024 * 1024;
+    constexpr qint64 kMaxNoise = qint64(256) * 1024 * 1024;
+    return value > kMaxNoise ? -1 : value;
+}
+
+ConsoleResult UnitConsole::execute(const QString& line)
+{
+    const QStringList words = line.simplified().toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    ConsoleResult result;
+    if (words.isEmpty())
+        return result;
+    const QString& command = words.first();
+    Outcome outcome;
+    if (command == QLatin1String("insert")) {
+        outcome = m_model.insertCard();
+    } else if (command == QLatin1String("remove")) {
+        outcome = m_model.removeCard();
+    } else if (command == QLatin1String("open")) {
+        outcome = m_model.openCover();
+    } else if (command == QLatin1String("close")) {
+        outcome = m_model.closeCover();
+    } else if (command == QLatin1String("jam")) {
+        outcome = m_model.jam();
+    } else if (command == QLatin1String("status")) {
+        result.text = m_model.statusReport();
+        return result;
+    } else if (command == QLatin1String("noise")) {
+        result.noiseBytes = words.size() > 1 ? ParseByteSize(words.at(1)) : kDefaultNoiseBytes;
+        if (result.noiseBytes < 0) {
+            result.noiseBytes = 0;
+            result.text = QStringLiteral("Not a size: %1").arg(words.at(1));
+        } else {
+            result.text = QStringLiteral("Sending %1 bytes of noise.").arg(result.noiseBytes);
+        }
+        return result;
+    } else if (command == QLatin1String("help") || command == QLatin1String("?")) {
+        result.text = ConsoleHelpText().trimmed();
+        return result;
+    } else if (command == QLatin1String("quit") || command == QLatin1String("exit")) {
+        result.quit = true;
+        result.text = QStringLiteral("Bye.");
+        return result;
+    } else {
+        result.text = QStringLiteral("Unknown console command \"%1\"; type help.").arg(command);
+        return result;
+    }
+    result.text = outcome.note;
+    result.replies = std::move(outcome.replies);
+    return result;
+}
+
+} // namespace pelmora::sim

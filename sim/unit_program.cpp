@@ -1,0 +1,248 @@
+#include "unit_program.h"
+
+#include "codec.h"
+#include "commands.h"
+#include "pty_line.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace pelmora::sim {
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int signalNumber)
+{
+    const char b = static_cast<char>(signalNumber);
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &b, 1);
+}
+
+constexpr int kLoggedBytes = 64; // a long answer (noise) is logged by its start and length
+
+QString bytesForLog(const QByteArray& bytes)
+{
+    QString text = SpacedHex(BytesToHex(bytes.left(kLoggedBytes))).trimmed();
+    if (bytes.size() > kLoggedBytes)
+        text += QStringLiteral(" ... (%1 bytes)").arg(bytes.size());
+    return text;
+}
+
+} // namespace
+
+UnitProgram::UnitProgram(UnitOptions options, QObject* parent)
+    : QObject(parent), m_options(std::move(options)), m_model(m_options.unit), m_faults(m_options.faults)
+{
+    m_line = new PtyLine(this);
+    m_line->setLineSpeed(m_options.lineSpeed);
+    connect(m_line, &PtyLine::received, this, &UnitProgram::onBytes);
+    m_autoInsert = new QTimer(this);
+    m_autoInsert->setSingleShot(true);
+    connect(m_autoInsert, &QTimer::timeout, this, [this] {
+        const Outcome out =
+            m_model.waitKind() == WaitKind::Removal ? m_model.removeCard() : m_model.insertCard();
+        say(QStringLiteral("(automatic) ") + out.note);
+        sendReplies(out.replies);
+        afterAction();
+    });
+    m_waitLimit = new QTimer(this);
+    m_waitLimit->setSingleShot(true);
+    connect(m_waitLimit, &QTimer::timeout, this, [this] {
+        const Outcome out = m_model.giveUpWait();
+        say(out.note);
+        sendReplies(out.replies);
+        afterAction();
+    });
+}
+
+UnitProgram::~UnitProgram()
+{
+    if (!m_options.link.isEmpty())
+        QFile::remove(m_options.link);
+}
+
+bool UnitProgram::start(QString* error)
+{
+    if (!m_line->open(error))
+        return false;
+    if (!m_options.link.isEmpty()) {
+        QFile::remove(m_options.link);
+        if (!QFile::link(m_line->devicePath(), m_options.link)) {
+            *error = QStringLiteral("Cannot make the link %1.").arg(m_options.link);
+            m_options.link.clear();
+            return false;
+        }
+    }
+    if (::pipe(g_signalPipe) == 0) {
+        ::fcntl(g_signalPipe[0], F_SETFD, FD_CLOEXEC);
+        ::fcntl(g_signalPipe[1], F_SETFD, FD_CLOEXEC);
+        ::fcntl(g_signalPipe[1], F_SETFL, O_NONBLOCK);
+        struct sigaction action {};
+        action.sa_handler = onTerminationSignal;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGTERM, &action, nullptr);
+        ::sigaction(SIGINT, &action, nullptr);
+        m_signals = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
+        connect(m_signals, &QSocketNotifier::activated, this, &UnitProgram::onSignal);
+    }
+    // The first line is the device: scripts and tests read it before anything else.
+    std::fprintf(stdout, "%s\n", qPrintable(m_line->devicePath()));
+    std::fflush(stdout);
+
+    // A reader of the output that goes away must not end the unit.
+    ::signal(SIGPIPE, SIG_IGN);
+
+    m_interactive = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+    m_stdin = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
+    connect(m_stdin, &QSocketNotifier::activated, this, &UnitProgram::onConsoleReadable);
+
+    say(QStringLiteral("Simulated card unit ready on %1. Type help for the console commands.")
+            .arg(m_line->devicePath()));
+    if (m_model.cardPosition() != CardPosition::None)
+        say(QStringLiteral("A card is inside."));
+    return true;
+}
+
+void UnitProgram::onSignal()
+{
+    char b = 0;
+    [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &b, 1);
+    QCoreApplication::quit();
+}
+
+void UnitProgram::onConsoleReadable()
+{
+    // One read per notice: standard input may be the operator's terminal, which stays blocking.
+    char buf[1024];
+    const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+    if (n > 0) {
+        m_consoleLine.append(buf, static_cast<int>(n));
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        // End of input: the last line counts even without its line feed.
+        if (!m_consoleLine.isEmpty() && !m_consoleLine.endsWith('\n'))
+            m_consoleLine.append('\n');
+        m_stdin->setEnabled(false);
+        if (m_options.exitOnEof)
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    }
+    int newline = 0;
+    while ((newline = m_consoleLine.indexOf('\n')) >= 0) {
+        const QString line = QString::fromLocal8Bit(m_consoleLine.left(newline)).trimmed();
+        m_consoleLine.remove(0, newline + 1);
+        const ConsoleResult result = m_console.execute(line);
+        if (!result.text.isEmpty())
+            say(result.text);
+        sendReplies(result.replies);
+        if (result.noiseBytes > 0)
+            sendRaw(Noise(result.noiseBytes), QStringLiteral("noise"));
+        afterAction();
+        if (result.quit) {
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            return;
+        }
+    }
+}
+
+void UnitProgram::onBytes(const QByteArray& bytes)
+{
+    for (const FrameEvent& frame : m_reader.feed(bytes)) {
+        if (frame.kind == FrameEvent::Kind::BadBcc) {
+            log(QStringLiteral("<- frame with a wrong block check"));
+            sendRaw(QByteArray(1, kResendRequest), QStringLiteral("resend request"));
+            continue;
+        }
+        handleRequest(frame);
+    }
+    afterAction();
+}
+
+void UnitProgram::handleRequest(const FrameEvent& frame)
+{
+    log(QStringLiteral("<- %1h %2").arg(HexByte(frame.code), bytesForLog(frame.data)).trimmed());
+    switch (m_faults.onRequest()) {
+    case LineFaults::Verdict::Resend:
+        sendRaw(QByteArray(1, kResendRequest), QStringLiteral("resend request (fault)"));
+        return;
+    case LineFaults::Verdict::Reject:
+        sendRaw(QByteArray(1, kReject), QStringLiteral("reject (fault)"));
+        return;
+    case LineFaults::Verdict::Execute:
+        break;
+    }
+    const Outcome out = m_model.request(frame.code, frame.data);
+    if (!out.note.isEmpty())
+        say(out.note);
+    sendReplies(out.replies);
+}
+
+void UnitProgram::sendReplies(const std::vector<Reply>& replies)
+{
+    for (const Reply& reply : replies) {
+        const QByteArray bytes = m_faults.answerBytes(reply);
+        const int delay = m_options.faults.delayMs + (reply.afterCancel ? m_options.cancelGapMs : 0);
+        if (bytes.isEmpty()) {
+            log(QStringLiteral("-> (silent)"));
+            continue;
+        }
+        log(QStringLiteral("-> %1").arg(bytesForLog(bytes)));
+        m_line->send(bytes, delay, m_options.faults.byteByByte ? m_options.faults.byteGapMs : -1);
+    }
+}
+
+void UnitProgram::sendRaw(const QByteArray& bytes, const QString& what)
+{
+    if (m_options.faults.silent) {
+        log(QStringLiteral("-> (silent) %1").arg(what));
+        return;
+    }
+    log(QStringLiteral("-> %1 (%2)").arg(bytesForLog(bytes), what));
+    m_line->send(bytes, m_options.faults.delayMs,
+                 m_options.faults.byteByByte ? m_options.faults.byteGapMs : -1);
+}
+
+void UnitProgram::afterAction()
+{
+    if (m_model.waitKind() == WaitKind::None) {
+        m_autoInsert->stop();
+        m_waitLimit->stop();
+        return;
+    }
+    if (m_options.autoInsertMs >= 0 && !m_autoInsert->isActive())
+        m_autoInsert->start(m_options.autoInsertMs);
+    if (!m_waitLimit->isActive()) {
+        int limit = m_options.waitLimitMs;
+        if (limit < 0) {
+            const CommandInfo* command = FindCommand(m_model.waitingCommand());
+            limit = command ? command->timeoutMs : 0;
+        }
+        if (limit > 0)
+            m_waitLimit->start(limit);
+    }
+}
+
+void UnitProgram::say(const QString& text)
+{
+    std::fprintf(stdout, "%s\n", qPrintable(text));
+    if (m_interactive)
+        std::fprintf(stdout, "> ");
+    std::fflush(stdout);
+}
+
+void UnitProgram::log(const QString& text)
+{
+    if (m_options.quiet)
+        return;
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    std::fflush(stderr);
+}
+
+} // namespace pelmora::sim

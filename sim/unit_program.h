@@ -1,0 +1,54 @@
+// pelmora-unit as a running program: the unit's state on a pseudo-terminal, the operator's console on
+// standard input, the faults on the line, and a clean end on SIGTERM or SIGINT.
+#pragma once
+
+#include "frame_reader.h"
+#include "line_faults.h"
+#include "unit_console.h"
+#include "unit_model.h"
+#include "unit_options.h"
+
+#include <QObject>
+
+class QSocketNotifier;
+class QTimer;
+
+namespace pelmora::sim {
+
+class PtyLine;
+
+class UnitProgram final : public QObject {
+    Q_OBJECT
+public:
+    explicit UnitProgram(UnitOptions options, QObject* parent = nullptr);
+    ~UnitProgram() override;
+
+    // Opens the line and prints the device path as the first line of standard output.
+    bool start(QString* error);
+
+private:
+    void onBytes(const QByteArray& bytes);
+    void onConsoleReadable();
+    void onSignal();
+    void handleRequest(const FrameEvent& frame);
+    void sendReplies(const std::vector<Reply>& replies);
+    void sendRaw(const QByteArray& bytes, const QString& what);
+    void afterAction();
+    void say(const QString& text);
+    void log(const QString& text);
+
+    UnitOptions m_options;
+    UnitModel m_model;
+    UnitConsole m_console{m_model};
+    LineFaults m_faults;
+    FrameReader m_reader;
+    PtyLine* m_line = nullptr;
+    QSocketNotifier* m_stdin = nullptr;
+    QSocketNotifier* m_signals = nullptr;
+    QTimer* m_autoInsert = nullptr;
+    QTimer* m_waitLimit = nullptr;
+    QByteArray m_consoleLine;
+    bool m_interactive = false;
+};
+
+} // namespace pelmora::sim
