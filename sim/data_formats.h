@@ -21,7 +21,6 @@ enum class FieldFault {
     None,
     Malformed,  // not in the command's format
     OutOfRange, // well formed, but off the card or too long
-    Missing,    // names something the unit does not have, or passes the print area: bare reject
 };
 
 // "arrangement,X,Y,rest" of 41h and 42h.

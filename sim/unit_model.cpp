@@ -228,14 +228,6 @@ Reply Reply::bareReject()
     return r;
 }
 
-bool Reply::operator==(const Reply& other) const
-{
-    if (reject || other.reject)
-        return reject == other.reject;
-    return code == other.code && status == other.status && data == other.data &&
-           afterCancel == other.afterCancel;
-}
-
 QString CardPositionText(CardPosition position)
 {
     switch (position) {

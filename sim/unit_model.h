@@ -41,7 +41,6 @@ struct Reply {
 
     static Reply frame(std::uint8_t code, std::uint8_t status, const QByteArray& data = {});
     static Reply bareReject();
-    bool operator==(const Reply& other) const;
 };
 
 // What an action produced: the answers to send, in order, and a note for the operator.

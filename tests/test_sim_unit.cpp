@@ -380,6 +380,50 @@ private Q_SLOTS:
         QCOMPARE(model.printCount(), 3u);
     }
 
+    // Whatever arrives, every request is answered at once or waits, and a wait ends with one answer.
+    void arbitraryRequestsKeepTheModelSound()
+    {
+        UnitModel model;
+        QRandomGenerator random(20240611);
+        const QByteArray alphabet("0123456789ABCDEF,;: abcXYZ\x01\x1B\x7F\xFF");
+        const std::vector<std::uint8_t> codes = {0x21, 0x25, 0x29, 0x31, 0x32, 0x35, 0x3B, 0x3D, 0x40, 0x41,
+                                                 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x49, 0x4D, 0x4E, 0x50,
+                                                 0x51, 0x52, 0x54, 0x55, 0x58, 0x59, 0x5A, 0x5B, 0x5F, 0x91};
+        for (int i = 0; i < 20000; ++i) {
+            const bool waitedBefore = model.waitKind() != WaitKind::None;
+            const quint32 pick = random.bounded(100);
+            Outcome out;
+            bool isRequest = false;
+            if (pick < 5) {
+                out = model.insertCard();
+            } else if (pick < 8) {
+                out = model.removeCard();
+            } else if (pick < 9) {
+                out = model.jam();
+            } else if (pick < 10) {
+                out = model.coverOpen() ? model.closeCover() : model.openCover();
+            } else {
+                isRequest = true;
+                const std::uint8_t code = random.bounded(4) == 0
+                                              ? static_cast<std::uint8_t>(random.bounded(256))
+                                              : codes.at(random.bounded(static_cast<quint32>(codes.size())));
+                QByteArray data;
+                const int length = static_cast<int>(random.bounded(12));
+                for (int k = 0; k < length; ++k)
+                    data.append(alphabet.at(random.bounded(static_cast<quint32>(alphabet.size()))));
+                out = model.request(code, data);
+            }
+            const bool waitsAfter = model.waitKind() != WaitKind::None;
+            QVERIFY(out.replies.size() <= 2);
+            if (isRequest && (waitedBefore || !waitsAfter))
+                QVERIFY(!out.replies.empty()); // answered, or rejected while busy
+            if (!isRequest && waitedBefore && !waitsAfter)
+                QCOMPARE(out.replies.size(), size_t(1)); // the waiting command's own answer
+            QCOMPARE(model.sensorStatus().size(), 8);
+        }
+        QVERIFY(!model.statusReport().isEmpty());
+    }
+
     void lineFaults_data()
     {
         QTest::addColumn<QString>("fault");
