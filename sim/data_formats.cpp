@@ -1,3 +1,4 @@
+// Reading the data fields of the print, image, character and barcode commands.
 #include "data_formats.h"
 
 #include "codec.h"

@@ -1,3 +1,4 @@
+// A byte-at-a-time state machine, so a frame split anywhere across reads is found the same way.
 #include "frame_reader.h"
 
 namespace pelmora::sim {

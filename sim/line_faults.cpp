@@ -1,3 +1,4 @@
+// Answer frames through the protocol codec, and the faults laid over them.
 #include "line_faults.h"
 
 #include "codec.h"

@@ -1,3 +1,4 @@
+// The pseudo-terminal and its paced, ordered output queue.
 #include "pty_line.h"
 
 #include <QSocketNotifier>

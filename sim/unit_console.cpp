@@ -1,3 +1,4 @@
+// Console commands of the simulated unit, mapped onto the model's operator actions.
 #include "unit_console.h"
 
 #include <QRegularExpression>

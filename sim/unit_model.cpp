@@ -1,3 +1,4 @@
+// What the simulated unit does with each request and each action of the operator.
 #include "unit_model.h"
 
 #include "charset.h"

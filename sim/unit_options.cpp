@@ -1,3 +1,4 @@
+// The options of pelmora-unit, the answers it gives and the layout of its sensor status, for --help.
 #include "unit_options.h"
 
 #include "unit_console.h"

@@ -1,3 +1,4 @@
+// The running unit: requests from the line, console lines from standard input, timers and signals.
 #include "unit_program.h"
 
 #include "codec.h"

@@ -1,3 +1,4 @@
+// Starting, feeding and stopping pelmora-unit from a test.
 #include "unit_process.h"
 
 #include <QDeadlineTimer>
