@@ -21,4 +21,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${PELMORA_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
-cmake --build "$build" --parallel
+# PELMORA_TARGETS limits the build to some targets (the run command needs only the two programs).
+targets=()
+for t in ${PELMORA_TARGETS:-}; do targets+=(--target "$t"); done
+cmake --build "$build" --parallel "${targets[@]}"
