@@ -26,6 +26,8 @@
 #include <QStyleOptionButton>
 #include <QTimer>
 
+#include <limits>
+
 namespace pelmora {
 
 namespace {
@@ -192,6 +194,9 @@ void FrmPelmora::buildWindow()
         t->setObjectName(QString::fromLatin1(name));
         t->setGeometry(x, y, w, 28);
         t->setReadOnly(true);
+        // The whole request or answer is shown, however long: a line edit keeps only 32767 characters
+        // unless told otherwise.
+        t->setMaxLength(std::numeric_limits<int>::max());
         t->setAccessibleName(QString::fromLatin1(accessible));
         return t;
     };

@@ -266,8 +266,14 @@ QByteArray Charset::encode(const QString& text) const
     QByteArray out;
     out.reserve(text.size());
     if (m_impl->table()) {
-        for (const QChar c : text) {
-            const char16_t u = c.unicode();
+        for (qsizetype k = 0; k < text.size(); ++k) {
+            const char16_t u = text.at(k).unicode();
+            // A character beyond the 16-bit range takes two code units but is one character: one "?".
+            if (QChar::isHighSurrogate(u) && k + 1 < text.size() && text.at(k + 1).isLowSurrogate()) {
+                out.append('?');
+                ++k;
+                continue;
+            }
             if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
                 out.append(static_cast<char>(u));
                 continue;
