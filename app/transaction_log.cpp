@@ -151,7 +151,7 @@ TransactionLogWindow::TransactionLogWindow(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("TransactionLogWindow"));
     setWindowTitle(QStringLiteral("Transaction Log"));
     setModal(false);
-    resize(900, 400);
+    resize(1040, 400);
     m_model = new TransactionLogModel(this);
     m_view = new QTableView(this);
     m_view->setObjectName(QStringLiteral("TransactionLogView"));
@@ -160,6 +160,10 @@ TransactionLogWindow::TransactionLogWindow(QWidget* parent) : QDialog(parent)
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Room for the bytes of an ordinary answer; long packets show whole in their tool tips.
+    constexpr int kColumnWidthsPx[TransactionLogModel::ColumnCount] = {95, 72, 150, 260, 200, 95, 65, 60};
+    for (int c = 0; c < TransactionLogModel::ColumnCount; ++c)
+        m_view->setColumnWidth(c, kColumnWidthsPx[c]);
     m_view->horizontalHeader()->setStretchLastSection(false);
     m_view->horizontalHeader()->setSectionResizeMode(TransactionLogModel::Decoded, QHeaderView::Stretch);
     m_view->verticalHeader()->setDefaultSectionSize(20);
@@ -172,6 +176,9 @@ TransactionLogWindow::TransactionLogWindow(QWidget* parent) : QDialog(parent)
     QPushButton* clear = buttons->addButton(QStringLiteral("Clear"), QDialogButtonBox::ResetRole);
     clear->setObjectName(QStringLiteral("CmdClearLog"));
     QPushButton* close = buttons->addButton(QDialogButtonBox::Close);
+    // Enter must never clear or close the log.
+    for (QPushButton* b : {copy, save, clear, close})
+        b->setAutoDefault(false);
     connect(copy, &QPushButton::clicked, this, &TransactionLogWindow::copySelection);
     connect(save, &QPushButton::clicked, this, &TransactionLogWindow::saveAs);
     connect(clear, &QPushButton::clicked, m_model, &TransactionLogModel::clear);
