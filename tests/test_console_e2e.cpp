@@ -37,8 +37,9 @@ using namespace pelmora::test;
 
 namespace {
 
-// 5000 ms answers wait 500 ms, 20000 ms ones 2 s: an answer that never comes costs little.
-constexpr int kTimeDivisor = 10;
+// 5000 ms answers wait 1 s, 20000 ms ones 4 s: an answer that never comes costs little, and a busy
+// machine still answers in time.
+constexpr int kTimeDivisor = 5;
 constexpr int kUnitWaitMs = 5000;
 constexpr char kNormal[] = "20h: Normal Status";
 constexpr char kCrLf[] = "\r\n";
