@@ -40,6 +40,8 @@ constexpr int kSeparatorYPx[] = {200, 352, 408, 464, 520};
 constexpr int kClientWidthPx = 680;
 constexpr int kClientHeightPx = 689;
 constexpr int kPollMs = 10;
+// The window repaints at most this often: more than a screen shows, far less than a transaction rate.
+constexpr int kMinRepaintIntervalMs = 8;
 constexpr char kNineBlanks[] = "         ";
 constexpr char kAboutTitle[] = "Trelko Vantel/Corlis series Command Demonstration - Version 1.01";
 
@@ -78,7 +80,19 @@ void CommandButton::paintEvent(QPaintEvent*)
     style()->drawControl(QStyle::CE_PushButton, &opt, &p, this);
     const QRect area = rect().adjusted(3, 2, -3, -2);
     constexpr int flags = Qt::AlignCenter | Qt::TextWordWrap;
-    QFont f = font();
+    p.setFont(fittedFont(area, flags));
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    p.drawText(area, flags, text());
+}
+
+QFont CommandButton::fittedFont(const QRect& area, int flags)
+{
+    // Measuring the wrapped caption at every size is the dearest part of a paint, and the buttons
+    // repaint whenever a transaction locks and unlocks them: fit once per caption, size and font.
+    const QFont base = font();
+    if (m_fitted && m_fitText == text() && m_fitArea == area.size() && m_fitBase == base)
+        return m_fitFont;
+    QFont f = base;
     // Largest size at which the whole caption fits, words wrapped.
     for (qreal size = f.pointSizeF() > 0 ? f.pointSizeF() : 9.0; size >= 5.0; size -= 0.5) {
         f.setPointSizeF(size);
@@ -86,9 +100,12 @@ void CommandButton::paintEvent(QPaintEvent*)
         if (need.height() <= area.height() && need.width() <= area.width())
             break;
     }
-    p.setFont(f);
-    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-    p.drawText(area, flags, text());
+    m_fitted = true;
+    m_fitText = text();
+    m_fitArea = area.size();
+    m_fitBase = base;
+    m_fitFont = f;
+    return f;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -113,6 +130,14 @@ FrmPelmora::FrmPelmora(SerialPortService& port, DialogService& dialogs, StartOpt
     m_waitTimer->setSingleShot(true);
     m_waitTimer->setTimerType(Qt::PreciseTimer);
     connect(m_waitTimer, &QTimer::timeout, this, [this] { m_waitDone = true; });
+    m_paintTimer = new QTimer(this);
+    m_paintTimer->setSingleShot(true);
+    m_paintTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_paintTimer, &QTimer::timeout, this, [this] {
+        m_sincePaint.start();
+        QEvent request(QEvent::UpdateRequest);
+        QMainWindow::event(&request);
+    });
 
     buildWindow();
     buildMenus();
@@ -136,6 +161,24 @@ FrmPelmora::~FrmPelmora()
 {
     // Window unload closes the port.
     m_port.close();
+}
+
+bool FrmPelmora::event(QEvent* event)
+{
+    // Back-to-back transactions change the boxes, the hints and the buttons thousands of times a second,
+    // and every pass of the event loop would repaint them: far more often than a screen can show, at many
+    // times the cost of the transaction itself. A change after a quiet spell is painted at once; within a
+    // burst the window repaints once per interval, the last change included.
+    if (event->type() == QEvent::UpdateRequest) {
+        if (m_sincePaint.isValid() && m_sincePaint.elapsed() < kMinRepaintIntervalMs) {
+            if (!m_paintTimer->isActive())
+                m_paintTimer->start(static_cast<int>(kMinRepaintIntervalMs - m_sincePaint.elapsed()));
+            return true;
+        }
+        m_paintTimer->stop();
+        m_sincePaint.start();
+    }
+    return QMainWindow::event(event);
 }
 
 void FrmPelmora::closeEvent(QCloseEvent* event)

@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "common.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPushButton>
 
@@ -37,7 +38,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QFont fittedFont(const QRect& area, int flags);
+
     QString m_tag;
+    // The last caption font fitted, and what it was fitted to.
+    bool m_fitted = false;
+    QString m_fitText;
+    QSize m_fitArea;
+    QFont m_fitBase;
+    QFont m_fitFont;
 };
 
 // One transaction as the log keeps it.
@@ -123,6 +132,7 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void buildWindow();
@@ -167,7 +177,9 @@ private:
     QTimer* m_waitTimer = nullptr;
     int m_lostCount = 0; // increases when the device goes away, so a waiting transaction can end
     QString m_lostReason;
-    int m_depth = 0; // nesting depth of SendCommand
+    int m_depth = 0;                // nesting depth of SendCommand
+    QElapsedTimer m_sincePaint;     // since the window last repainted
+    QTimer* m_paintTimer = nullptr; // a repaint held back until the interval has passed
     TransactionLogWindow* m_logWindow = nullptr;
     RawPacketDialog* m_rawDialog = nullptr;
 
