@@ -264,18 +264,36 @@ QString Charset::name() const
 QByteArray Charset::encode(const QString& text) const
 {
     QByteArray out;
-    out.reserve(text.size());
     if (m_impl->table()) {
-        for (qsizetype k = 0; k < text.size(); ++k) {
-            const char16_t u = text.at(k).unicode();
-            // A character beyond the 16-bit range takes two code units but is one character: one "?".
-            if (QChar::isHighSurrogate(u) && k + 1 < text.size() && text.at(k + 1).isLowSurrogate()) {
-                out.append('?');
-                ++k;
+        // At most one byte per code unit, written through a pointer: this runs over whole print texts.
+        const auto* units = reinterpret_cast<const char16_t*>(text.constData());
+        const qsizetype size = text.size();
+        out.resize(size);
+        char* o = out.data();
+        constexpr qsizetype kRun = 8;
+        for (qsizetype k = 0; k < size; ++k) {
+            // Plain ASCII, most of any text, eight characters at a time.
+            if (k + kRun <= size) {
+                unsigned any = 0;
+                for (qsizetype j = 0; j < kRun; ++j)
+                    any |= units[k + j];
+                if (any < 0x80) {
+                    for (qsizetype j = 0; j < kRun; ++j)
+                        o[j] = static_cast<char>(units[k + j]);
+                    o += kRun;
+                    k += kRun - 1;
+                    continue;
+                }
+            }
+            const char16_t u = units[k];
+            if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+                *o++ = static_cast<char>(u);
                 continue;
             }
-            if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-                out.append(static_cast<char>(u));
+            // A character beyond the 16-bit range takes two code units but is one character: one "?".
+            if (QChar::isHighSurrogate(u) && k + 1 < size && QChar::isLowSurrogate(units[k + 1])) {
+                *o++ = '?';
+                ++k;
                 continue;
             }
             char byte = '?';
@@ -284,10 +302,12 @@ QByteArray Charset::encode(const QString& text) const
                     byte = static_cast<char>(0x80 + i);
                     break;
                 }
-            out.append(byte);
+            *o++ = byte;
         }
+        out.truncate(o - out.constData());
         return out;
     }
+    out.reserve(text.size());
     std::lock_guard<std::mutex> guard(m_impl->lock);
     const QList<uint> cps = text.toUcs4();
     for (const uint cp : cps)
