@@ -410,11 +410,13 @@ void closeBox(QDialog* composer, ScriptedDialogs&)
     composer->close();
 }
 
-// Runs one composer command; true when the main window was hidden exactly while the composer was open.
+// What a composer command showed of its composer.
 struct ComposerRun {
     QString composerName;
     bool mainHiddenMeanwhile = false;
+    QString faults; // controls the drive looked for and did not find
 };
+// Clicks a composer command's button; `drive` works the composer when it opens.
 ComposerRun runComposer(Bench& b, std::uint8_t code, const Drive& drive)
 {
     ComposerRun run;
@@ -425,6 +427,7 @@ ComposerRun runComposer(Bench& b, std::uint8_t code, const Drive& drive)
         drive(composer, b.dialogs);
     });
     b.click(code);
+    run.faults = composerFaults().join(QLatin1Char('\n'));
     return run;
 }
 
@@ -673,7 +676,7 @@ private Q_SLOTS:
         const auto c = static_cast<std::uint8_t>(code);
 
         const ComposerRun run = runComposer(b, c, drive);
-        QVERIFY2(composerFaults().isEmpty(), qPrintable(composerFaults().join(QLatin1Char('\n'))));
+        EXPECT_OK(run.faults);
         QVERIFY2(run.mainHiddenMeanwhile,
                  qPrintable(commandName(c) + QStringLiteral(": the main window stayed visible over ") +
                             run.composerName));
@@ -713,21 +716,20 @@ private Q_SLOTS:
         const QString barcode = QStringLiteral("4Eh Code 128, set A, Y 0 to 47: \"2122\"");
         const QString image = QStringLiteral("4Dh block at X 0, band 0 (dot row 0): 40 x 40 dots");
 
-        runComposer(b, 0x41, closeBox);
+        EXPECT_OK(runComposer(b, 0x41, closeBox).faults);
         EXPECT_OK(b.answered(0x41, packet(0x41, "2,0,47,Test Print"), QLatin1String(kNormal)));
-        runComposer(b, 0x4E, [](QDialog* d, ScriptedDialogs&) {
-            press(d, "CmdKey33");
-            press(d, "CmdKey34");
-            press(d, "CmdNext");
-        });
+        EXPECT_OK(runComposer(b, 0x4E, [](QDialog* d, ScriptedDialogs&) {
+                      press(d, "CmdKey33");
+                      press(d, "CmdKey34");
+                      press(d, "CmdNext");
+                  }).faults);
         EXPECT_OK(b.answered(0x4E, packet(0x4E, "0,47,0,A,2122"), QLatin1String(kNormal)));
-        runComposer(b, 0x4D, [](QDialog* d, ScriptedDialogs&) {
-            press(d, "CmdSet");
-            drawCells(d, {0});
-            press(d, "CmdNext");
-        });
+        EXPECT_OK(runComposer(b, 0x4D, [](QDialog* d, ScriptedDialogs&) {
+                      press(d, "CmdSet");
+                      drawCells(d, {0});
+                      press(d, "CmdNext");
+                  }).faults);
         EXPECT_OK(b.answered(0x4D, packet(0x4D, "0,0,5,01" + QByteArray(398, '0')), QLatin1String(kNormal)));
-        QVERIFY2(composerFaults().isEmpty(), qPrintable(composerFaults().join(QLatin1Char('\n'))));
         b.click(0x59);
         EXPECT_OK(b.answered(0x59, hex("02 59 03 5A"), QStringLiteral("Status Request: 20001110")));
 
@@ -859,13 +861,12 @@ private Q_SLOTS:
         QCOMPARE(closed.composerName, QStringLiteral("Form5A"));
         QVERIFY2(!closed.mainHiddenMeanwhile, "5Ah: the main window was hidden behind Frm5A");
         EXPECT_OK(b.nothingSent(0x5A));
-        runComposer(b, 0x5A, [](QDialog* d, ScriptedDialogs&) {
-            press(d, "OptBuzzer4");   // 1 cycle
-            press(d, "OptLEDColor2"); // red
-            press(d, "OptLED3");      // flashing
-            press(d, "CmdNext");
-        });
-        QVERIFY2(composerFaults().isEmpty(), qPrintable(composerFaults().join(QLatin1Char('\n'))));
+        EXPECT_OK(runComposer(b, 0x5A, [](QDialog* d, ScriptedDialogs&) {
+                      press(d, "OptBuzzer4");   // 1 cycle
+                      press(d, "OptLEDColor2"); // red
+                      press(d, "OptLED3");      // flashing
+                      press(d, "CmdNext");
+                  }).faults);
         EXPECT_OK(b.answered(0x5A, hex("02 5A 33 32 32 03 6A"), QLatin1String(kNormal)));
         EXPECT_OK(b.unitShows(QStringLiteral("5Ah"),
                               {QStringLiteral("LED and buzzer: buzzer 1 cycle, LED red flashing.")}));
