@@ -247,6 +247,11 @@ void FrmPelmora::buildWindow()
     m_txtCommand = makeBox("TxtCommand", "Command", 120, 528, 33);
     QLabel* lblSyntax = makeLabel("LblSyntax", "Syntax :", 24, 596);
     m_txtSyntax = makeBox("TxtSyntax", "Syntax", 120, 592, 553);
+    // The request is hex digits only, 12 000 characters for a 41h packet with 4 KiB of text: laid out
+    // without shaping (which only adds kerning here) it shows in half the time.
+    QFont unshaped = m_txtSyntax->font();
+    unshaped.setStyleStrategy(QFont::PreferNoShaping);
+    m_txtSyntax->setFont(unshaped);
     QLabel* lblResponse = makeLabel("LblResponse", "Response :", 24, 640);
     m_txtResponse = makeBox("TxtResponse", "Response", 120, 632, 553);
     lblCommand->setBuddy(m_txtCommand);
@@ -615,8 +620,15 @@ QString FrmPelmora::panelText(int panel) const
 
 void FrmPelmora::sendWithData(std::uint8_t code, const QString& dataHex, int timeoutMs)
 {
-    QString text = StxText + HexByte(code) + dataHex + EtxText;
-    SendCommand(text + CalcBcc(text), timeoutMs);
+    // Built in place: the data of a print text is 8 KiB of hex and more.
+    QString text;
+    text.reserve(StxText.size() + 2 + dataHex.size() + EtxText.size() + 2);
+    text += StxText;
+    text += HexByte(code);
+    text += dataHex;
+    text += EtxText;
+    text += CalcBcc(text);
+    SendCommand(text, timeoutMs);
 }
 
 void FrmPelmora::FixedCommand_Click(const CommandInfo& command)
