@@ -254,7 +254,9 @@ bool FrmExternalImage::discardsKey(const QKeyEvent& key)
     const QString text = key.text();
     if (text.isEmpty())
         return false;
-    if (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab || key.key() == Qt::Key_Escape)
+    // X11 reports Delete with the text DEL (7Fh); it still types nothing.
+    if (key.key() == Qt::Key_Delete || key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab ||
+        key.key() == Qt::Key_Escape)
         return false;
     return !(text.size() == 1 && text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9'));
 }

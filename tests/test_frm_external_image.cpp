@@ -376,6 +376,20 @@ private Q_SLOTS:
         QVERIFY(e.dialogs.asked.isEmpty());
     }
 
+    // On X11 the Delete key carries the text DEL (7Fh): it must still delete.
+    void deleteWithItsX11TextStillDeletes()
+    {
+        Editor e(true);
+        e.x()->setText(QStringLiteral("0"));
+        e.x()->setFocus();
+        QTest::keyClick(e.x(), Qt::Key_Home);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f"));
+        QApplication::sendEvent(e.x(), &press);
+        QCOMPARE(e.x()->text(), QString());
+        QTest::keyClicks(e.x(), QStringLiteral("200"));
+        QCOMPARE(e.x()->text(), QStringLiteral("200"));
+    }
+
     void pasteOfNonDigitsRefused()
     {
         Editor e(true);
