@@ -790,9 +790,12 @@ QString UnitModel::statusReport() const
     lines << QStringLiteral("Printed face:") + (m_face.isEmpty() ? QStringLiteral(" (blank)") : QString());
     for (const QString& item : m_face)
         lines << QStringLiteral("  ") + item;
-    lines << QStringLiteral("LED and buzzer: buzzer %1, LED %2 %3.")
-                 .arg(buzzerText(m_ledBuzzer.at(0)), colourText(m_ledBuzzer.at(1)),
-                      ledText(m_ledBuzzer.at(2)));
+    if (validBuzzerOrLed(m_ledBuzzer.at(0)))
+        lines << QStringLiteral("LED and buzzer: buzzer %1, LED %2 %3.")
+                     .arg(buzzerText(m_ledBuzzer.at(0)), colourText(m_ledBuzzer.at(1)),
+                          ledText(m_ledBuzzer.at(2)));
+    else
+        lines << QStringLiteral("LED and buzzer: never set.");
     QString settings = QStringLiteral("Cleaning button: %1.")
                            .arg(!m_cleaningButton   ? QStringLiteral("as built (enabled)")
                                 : *m_cleaningButton ? QStringLiteral("enabled after power cycle")
