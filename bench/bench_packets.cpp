@@ -47,12 +47,10 @@ const QString& textB()
     return t;
 }
 
-// What the 41h handler does before SendCommand: data as hex, the framed text and its block check.
+// What the 41h handler does before SendCommand: the data as hex, framed with its block check.
 QString buildRequest(const QString& text)
 {
-    const QString body =
-        QLatin1String(kStxText) + QStringLiteral("41") + AsciiToHex(text) + QLatin1String(kEtxText);
-    return body + CalcBcc(body);
+    return FramePacket(HexByte(0x41), AsciiToHex(text));
 }
 
 void BM_Codec(benchmark::State& state)
