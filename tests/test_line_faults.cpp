@@ -1,0 +1,191 @@
+// A misbehaving unit on the line, end to end: pelmora-unit with its fault options on a pseudo-terminal,
+// the console on the real serial port service. Every fault ends with the text the transaction defines,
+// the buttons unlocked and memory bounded; the next transaction on the same line behaves as the rules
+// say; and once a sound unit is back on the device a 58h works.
+#include "frm_pelmora.h"
+#include "qt_serial_port.h"
+#include "scripted_dialogs.h"
+#include "transaction.h"
+#include "unit_process.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unistd.h>
+
+using namespace pelmora;
+using namespace pelmora::test;
+
+namespace {
+
+constexpr int kTimeDivisor = 10; // 5000 ms waits 500 ms, 20000 ms waits 2 s
+constexpr qint64 kNoiseBytes = 1024 * 1024;
+// Answers and noise are all ReceivedHex ever holds: two characters a byte, with room for one answer.
+constexpr qint64 kMaxReceivedHex = 2 * (kNoiseBytes + 4096);
+constexpr qint64 kMaxRssGrowthBytes = 128 * 1024 * 1024;
+const QString kRomAnswer = QStringLiteral("02 58 20 52 57 53 49 4D "); // 58h, 20h, "RWSIM..."
+const QString kRomLine = QStringLiteral("\r\nROM Version: RWSIM Ver 1.00");
+
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+}
+
+struct Console {
+    explicit Console(const QString& device)
+    {
+        StartOptions options;
+        options.port1Device = device;
+        options.timeDivisor = kTimeDivisor;
+        options.endProgram = [] {};
+        window = std::make_unique<FrmPelmora>(port, dialogs, options);
+    }
+    [[nodiscard]] QString response() const
+    {
+        return window->findChild<QLineEdit*>(QStringLiteral("TxtResponse"))->text();
+    }
+    [[nodiscard]] QString hints() const
+    {
+        return window->findChild<QLabel*>(QStringLiteral("LblHints"))->text();
+    }
+    [[nodiscard]] bool unlocked() const
+    {
+        return !window->transactionRunning() && window->commandButton(0x21)->isEnabled() &&
+               window->commandButton(0x58)->isEnabled();
+    }
+    void click(int code) { window->commandButton(std::uint8_t(code))->click(); }
+
+    QtSerialPortService port;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<FrmPelmora> window;
+};
+
+// The response box shows text, as a whole or (prefix) at its start.
+bool shows(const QString& actual, const QString& expected, bool prefix)
+{
+    return prefix ? actual.startsWith(expected) : actual == expected;
+}
+
+} // namespace
+
+class TestLineFaults : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void lineFault_data()
+    {
+        QTest::addColumn<QStringList>("options"); // of pelmora-unit
+        QTest::addColumn<int>("command");         // the command the fault meets
+        QTest::addColumn<QString>("duringWait");  // typed at the unit's console while the command waits
+        QTest::addColumn<QString>("response");    // TxtResponse at the end
+        QTest::addColumn<bool>("prefix");         // ... at its start (the rest is the answer or noise)
+        QTest::addColumn<int>("nextCommand");     // the next transaction, on the same line
+        QTest::addColumn<int>("nextAfterMs");     // how long after the first it starts
+        QTest::addColumn<QString>("nextResponse");
+        QTest::addColumn<bool>("nextPrefix");
+        const QString timeUp = QLatin1String(kTimeUpText);
+        const QString unknown = QLatin1String(kUnknownControlText);
+
+        QTest::newRow("reject") << QStringList{"--reject-every", "1"} << 0x58 << QString()
+                                << QString(kRejectText) << false << 0x58 << 0 << QString(kRejectText)
+                                << false;
+        QTest::newRow("resend 3 times, then answer") << QStringList{"--resend", "3"} << 0x58 << QString()
+                                                     << kRomAnswer << true << 0x58 << 0 << kRomAnswer << true;
+        QTest::newRow("resend until the time-out")
+            << QStringList{"--resend", "forever"} << 0x58 << QString() << timeUp + QLatin1String(kResendText)
+            << false << 0x58 << 0 << timeUp + QLatin1String(kResendText) << false;
+        QTest::newRow("garbage first byte")
+            << QStringList{"--garbage-first"} << 0x58 << QString() << unknown + QStringLiteral("0702") << true
+            << 0x58 << 0 << unknown + QStringLiteral("0702") << true;
+        QTest::newRow("wrong BCC") << QStringList{"--bad-bcc"} << 0x58 << QString() << timeUp << false << 0x58
+                                   << 0 << timeUp << false;
+        QTest::newRow("wrong command code") << QStringList{"--wrong-code"} << 0x58 << QString() << timeUp
+                                            << false << 0x58 << 0 << timeUp << false;
+        // The late answer arrives while the next 58h waits: having the same command code, it completes it.
+        QTest::newRow("answer after the time-out, next 58h at once")
+            << QStringList{"--delay", "750"} << 0x58 << QString() << timeUp << false << 0x58 << 0
+            << kRomAnswer << true;
+        // Arrived between the two, it is discarded when the next starts, which then waits for its own.
+        QTest::newRow("answer after the time-out, next 58h after it arrived")
+            << QStringList{"--delay", "750"} << 0x58 << QString() << timeUp << false << 0x58 << 600 << timeUp
+            << false;
+        QTest::newRow("silence") << QStringList{"--silent"} << 0x58 << QString() << timeUp << false << 0x58
+                                 << 0 << timeUp << false;
+        QTest::newRow("answer written one byte at a time")
+            << QStringList{"--byte-by-byte", "--byte-gap", "5"} << 0x58 << QString() << kRomAnswer << true
+            << 0x58 << 0 << kRomAnswer << true;
+        // A first-track read waits for a card; the noise ends it. The unit still waits, so 54h cancels.
+        QTest::newRow("1 MiB of noise during a wait")
+            << QStringList{} << 0x21 << QStringLiteral("noise 1MiB") << unknown << true << 0x54 << 0
+            << QStringLiteral("02 54 20 03 77 ") << false;
+    }
+
+    void lineFault()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(int, command);
+        QFETCH(QString, duringWait);
+        QFETCH(QString, response);
+        QFETCH(bool, prefix);
+        QFETCH(int, nextCommand);
+        QFETCH(int, nextAfterMs);
+        QFETCH(QString, nextResponse);
+        QFETCH(bool, nextPrefix);
+
+        // GIVEN the faulty unit behind a fixed path, and the console on that path
+        QTemporaryDir dir;
+        const QString link = dir.filePath(QStringLiteral("unit"));
+        auto unit = std::make_unique<UnitProcess>();
+        QVERIFY(unit->start(options + QStringList{QStringLiteral("--link"), link}));
+        Console console(link);
+        QVERIFY2(console.port.isOpen(), qPrintable(console.port.errorText()));
+        const qint64 rssBefore = residentBytes();
+
+        // WHEN the command meets the fault
+        if (!duringWait.isEmpty())
+            QTimer::singleShot(100, console.window.get(), [&] { unit->console(duringWait); });
+        console.click(command);
+        // THEN it ends with the defined text and the window unlocked
+        QVERIFY2(shows(console.response(), response, prefix), qPrintable(console.response().left(200)));
+        QVERIFY(console.unlocked());
+        if (response == kRomAnswer)
+            QVERIFY(console.hints().endsWith(kRomLine));
+
+        // Everything the fault put on the line arrives and is held, no more.
+        if (!duringWait.isEmpty())
+            QTRY_COMPARE_WITH_TIMEOUT(console.window->receivedHex().size(), 2 * kNoiseBytes, 10000);
+        QVERIFY(console.window->receivedHex().size() <= kMaxReceivedHex);
+
+        // The next transaction on the same line.
+        QTest::qWait(nextAfterMs);
+        console.click(nextCommand);
+        QVERIFY2(shows(console.response(), nextResponse, nextPrefix),
+                 qPrintable(console.response().left(200)));
+        QVERIFY(console.unlocked());
+        QVERIFY(console.window->receivedHex().size() <= kMaxReceivedHex);
+        const qint64 growth = residentBytes() - rssBefore;
+        QVERIFY2(growth < kMaxRssGrowthBytes,
+                 qPrintable(QStringLiteral("%1 bytes more resident").arg(growth)));
+
+        // A sound unit on the same path: choosing a line speed opens it, and 58h works.
+        unit.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!console.port.isOpen(), 5000);
+        unit = std::make_unique<UnitProcess>();
+        QVERIFY(unit->start({QStringLiteral("--link"), link}));
+        console.window->findChild<QAction*>(QStringLiteral("Mnu_9600"))->trigger();
+        QVERIFY2(console.port.isOpen(), qPrintable(console.response()));
+        console.click(0x58);
+        QVERIFY2(console.response().startsWith(kRomAnswer), qPrintable(console.response().left(200)));
+        QVERIFY(console.hints().endsWith(kRomLine));
+        QVERIFY(console.unlocked());
+    }
+};
+
+QTEST_MAIN(TestLineFaults)
+#include "test_line_faults.moc"
