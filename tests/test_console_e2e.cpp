@@ -962,7 +962,7 @@ private Q_SLOTS:
                               {QStringLiteral("Print expansion buffer (0 of 8192 bytes): (empty)"),
                                QStringLiteral("Barcodes: (empty)"), QStringLiteral("Image register: (empty)"),
                                QStringLiteral("External characters: (none)"),
-                               QStringLiteral("LED and buzzer: buzzer never set")}));
+                               QStringLiteral("LED and buzzer: never set")}));
     }
 
     void everyCommandRanThroughItsButton()
