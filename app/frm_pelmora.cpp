@@ -40,6 +40,8 @@ constexpr int kSeparatorYPx[] = {200, 352, 408, 464, 520};
 constexpr int kClientWidthPx = 680;
 constexpr int kClientHeightPx = 689;
 constexpr int kPollMs = 10;
+// Hex digits of what arrives while no transaction waits that are kept (64 KiB of bytes).
+constexpr qsizetype kIdleReceivedHexChars = 2 * 64 * 1024;
 // The window repaints at most this often: more than a screen shows, far less than a transaction rate.
 constexpr int kMinRepaintIntervalMs = 8;
 constexpr char kNineBlanks[] = "         ";
@@ -265,7 +267,7 @@ void FrmPelmora::buildWindow()
     m_lblHints->setWordWrap(true);
     m_lblHints->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_lblHints->setAccessibleName(QStringLiteral("Hints"));
-    m_lblHints->setGeometry(168, 526, 672 - 168, 64);
+    m_lblHints->setGeometry(168, 528, 672 - 168, 62); // grows down to just above the Syntax box
     QFont hintFont = m_lblHints->font();
     hintFont.setPointSizeF(std::max<qreal>(7.0, hintFont.pointSizeF() - 1.0));
     m_lblHints->setFont(hintFont);
@@ -465,7 +467,13 @@ void FrmPelmora::onReceived()
     const QByteArray bytes = m_port.readAll();
     if (bytes.isEmpty())
         return;
+    // Between transactions nothing reads what arrives and the next transaction empties it: its start is
+    // kept, the rest dropped, so a line that streams while the console is idle cannot fill memory.
+    if (m_depth == 0 && m_receivedHex.size() >= kIdleReceivedHexChars)
+        return;
     m_receivedHex += BytesToHex(bytes);
+    if (m_depth == 0 && m_receivedHex.size() > kIdleReceivedHexChars)
+        m_receivedHex.truncate(kIdleReceivedHexChars);
     m_waitDone = true; // the pause ends as soon as bytes arrive
 }
 
