@@ -22,9 +22,9 @@ using namespace pelmora::test;
 namespace {
 
 constexpr int kTimeDivisor = 10; // 5000 ms waits 500 ms, 20000 ms waits 2 s
-constexpr qint64 kNoiseBytes = 1024 * 1024;
-// Answers and noise are all ReceivedHex ever holds: two characters a byte, with room for one answer.
-constexpr qint64 kMaxReceivedHex = 2 * (kNoiseBytes + 4096);
+// Far below the noise: what streams in while no transaction waits is not all kept.
+constexpr qint64 kMaxReceivedHex = 2 * 256 * 1024;
+constexpr int kQuietMs = 300;
 constexpr qint64 kMaxRssGrowthBytes = 128 * 1024 * 1024;
 const QString kRomAnswer = QStringLiteral("02 58 20 52 57 53 49 4D "); // 58h, 20h, "RWSIM..."
 const QString kRomLine = QStringLiteral("\r\nROM Version: RWSIM Ver 1.00");
@@ -157,9 +157,15 @@ private Q_SLOTS:
         if (response == kRomAnswer)
             QVERIFY(console.hints().endsWith(kRomLine));
 
-        // Everything the fault put on the line arrives and is held, no more.
-        if (!duringWait.isEmpty())
-            QTRY_COMPARE_WITH_TIMEOUT(console.window->receivedHex().size(), 2 * kNoiseBytes, 10000);
+        // A burst goes on after the exit: once the line is quiet, what is held stays bounded.
+        if (!duringWait.isEmpty()) {
+            QElapsedTimer sinceArrival;
+            sinceArrival.start();
+            const auto arrival =
+                connect(&console.port, &SerialPortService::received, this, [&] { sinceArrival.restart(); });
+            QTRY_VERIFY_WITH_TIMEOUT(sinceArrival.elapsed() > kQuietMs, 10000);
+            disconnect(arrival);
+        }
         QVERIFY(console.window->receivedHex().size() <= kMaxReceivedHex);
 
         // The next transaction on the same line.
