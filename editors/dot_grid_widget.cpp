@@ -250,7 +250,13 @@ void DotGridWidget::mousePressEvent(QMouseEvent* event)
         QWidget::mousePressEvent(event);
         return;
     }
-    const Hit hit = hitTest(event->position().toPoint());
+    m_pressed = hitTest(event->position().toPoint());
+    click(m_pressed);
+    event->accept();
+}
+
+void DotGridWidget::click(Hit hit)
+{
     switch (hit.kind) {
     case Hit::Cell:
         m_grid.Lbldot_Click(hit.index);
@@ -264,13 +270,14 @@ void DotGridWidget::mousePressEvent(QMouseEvent* event)
     case Hit::Nothing:
         break;
     }
-    event->accept();
 }
 
 // Qt reports the second press of a double-click here instead of as a press, after the first press went
 // to mousePressEvent. On a selector that is the double-click action, so the pair sets and then clears.
 // Cells handle single clicks only: the double-click itself does nothing, so a double-click on a cell
-// toggles it once, by its first press.
+// toggles it once, by its first press. Qt pairs two quick presses a few pixels apart even across the border
+// of two cells or selectors; the second one then is a click on its own part, as it would be on a control
+// of its own.
 void DotGridWidget::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) {
@@ -278,6 +285,13 @@ void DotGridWidget::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     }
     const Hit hit = hitTest(event->position().toPoint());
+    if (hit.kind != m_pressed.kind || hit.index != m_pressed.index) {
+        m_pressed = hit;
+        click(hit);
+        event->accept();
+        return;
+    }
+    m_pressed = {};
     switch (hit.kind) {
     case Hit::Cell:
         break;

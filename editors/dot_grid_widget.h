@@ -51,6 +51,7 @@ private:
         int index = -1;
     };
     [[nodiscard]] Hit hitTest(QPoint pos) const;
+    void click(Hit hit);
     [[nodiscard]] int selectorSizePx() const;
     [[nodiscard]] QPoint gridOrigin() const;
     void updateMargins();
@@ -59,6 +60,8 @@ private:
     Style m_style;
     int m_leftPx = 0;
     int m_topPx = 0;
+    // What the last press hit: a double-click counts only where its first press landed.
+    Hit m_pressed;
 };
 
 } // namespace pelmora

@@ -7,6 +7,7 @@
 #include "dot_grid_widget.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -77,6 +78,8 @@ FrmExternalFont::FrmExternalFont(Common& common, DialogService& dialogs, QWidget
     m_comboImageNo->setObjectName(QStringLiteral("ComboImageNo"));
     m_comboImageNo->setEditable(true);
     m_comboImageNo->setInsertPolicy(QComboBox::NoInsert);
+    // The typed text is sent as it stands: Enter must not swap a typed "a" for the listed "A".
+    m_comboImageNo->completer()->setCaseSensitivity(Qt::CaseSensitive);
     for (const char c : QByteArray(kRegistrationNumbers))
         m_comboImageNo->addItem(QString(QLatin1Char(c)));
     m_comboImageNo->setCurrentIndex(0);

@@ -40,6 +40,11 @@ constexpr char kBadXMessage[] = "X Coordinate should be within 0 - 479";
 constexpr char kBadXTitle[] = "Invalid X coordinate";
 constexpr char kBadYMessage[] = "Y Coordinate should be within 0 - 39";
 constexpr char kBadYTitle[] = "Invalid Y coordinate";
+
+QString sizeCaption(int width, int height)
+{
+    return QStringLiteral("%1 X %2").arg(width).arg(height);
+}
 } // namespace
 
 FrmExternalImage::FrmExternalImage(Common& common, DialogService& dialogs, QWidget* parent)
@@ -78,6 +83,8 @@ FrmExternalImage::FrmExternalImage(Common& common, DialogService& dialogs, QWidg
 
     m_fraDotMatrix = new QGroupBox(this);
     m_fraDotMatrix->setObjectName(QStringLiteral("FraDotMatrix"));
+    // A caption from the start, so the frame is as tall while hidden as once "Set" shows it.
+    m_fraDotMatrix->setTitle(sizeCaption(kColumns, kRows));
     m_gridWidget =
         new DotGridWidget(m_grid, {kPitchPx, QStringLiteral("Origin (0,0)"), true}, m_fraDotMatrix);
     m_cmdClear = new QPushButton(QStringLiteral("Clear All"), m_fraDotMatrix);
@@ -228,7 +235,7 @@ void FrmExternalImage::layOut(int x, int y)
         for (int r = 0; r < kRows; ++r)
             m_grid.setRowSelectorVisible(r, false);
     }
-    m_fraDotMatrix->setTitle(QStringLiteral("%1 X %2").arg(m_lastColumn + 1).arg(height));
+    m_fraDotMatrix->setTitle(sizeCaption(m_lastColumn + 1, height));
 }
 
 void FrmExternalImage::CmdClear_Click()

@@ -3,7 +3,9 @@
 #include "dot_grid.h"
 #include "dot_grid_widget.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QtTest>
 
 using namespace pelmora;
@@ -243,6 +245,43 @@ private Q_SLOTS:
         QCOMPARE(grid.DotState(25), std::int16_t(1));
         doubleClickAt(&widget, widget.cellRect(25).center());
         QCOMPARE(grid.DotState(25), std::int16_t(0));
+    }
+
+    // Qt pairs two quick presses a few pixels apart into a double-click even when they fall on two parts
+    // of the grid; the second press then acts on its own part as a click.
+    void doubleClickSpanningTwoPartsClicksTheSecond_data()
+    {
+        QTest::addColumn<int>("firstCell");   // -1: the first press hits the row selector of row 0
+        QTest::addColumn<int>("secondCell");  // -1: the second press hits the column selector of column 0
+        QTest::addColumn<QString>("column0"); // states of column 0 afterwards, rows 0 to 3
+        QTest::addColumn<int>("setCount");
+        QTest::newRow("cell then the cell below") << 0 << 1 << "1100" << 2;
+        QTest::newRow("row selector then a cell") << -1 << 1 << "1100" << 9;
+        QTest::newRow("cell then a column selector") << 3 << -1 << "1111" << 4;
+    }
+    void doubleClickSpanningTwoPartsClicksTheSecond()
+    {
+        QFETCH(int, firstCell);
+        QFETCH(int, secondCell);
+        QFETCH(QString, column0);
+        QFETCH(int, setCount);
+        DotGrid grid(4, 8);
+        DotGridWidget widget(grid, {16, QStringLiteral("Origin(0,0)"), false});
+        const QPoint first =
+            firstCell < 0 ? widget.rowSelectorRect(0).center() : widget.cellRect(firstCell).center();
+        const QPoint second =
+            secondCell < 0 ? widget.columnSelectorRect(0).center() : widget.cellRect(secondCell).center();
+        const auto send = [&](QEvent::Type type, QPoint pos) {
+            QMouseEvent event(type, QPointF(pos), QPointF(widget.mapToGlobal(pos)), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, {});
+            QApplication::sendEvent(&widget, &event);
+        };
+        send(QEvent::MouseButtonPress, first);
+        send(QEvent::MouseButtonRelease, first);
+        send(QEvent::MouseButtonDblClick, second);
+        send(QEvent::MouseButtonRelease, second);
+        QCOMPARE(columnStates(grid, 0), column0);
+        QCOMPARE(grid.setCount(), setCount);
     }
 
     void paintsSetBlackClearInWindowColourAndSelectors()

@@ -212,20 +212,26 @@ private Q_SLOTS:
     void registrationNumberPassedOnUnchanged_data()
     {
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("enter"); // confirmed with Enter in the box
         QTest::addColumn<QString>("prefix");
-        QTest::newRow("two digits") << "12"
-                                    << "0,12,";
-        QTest::newRow("emptied") << ""
-                                 << "0,,";
-        QTest::newRow("not hexadecimal") << "g"
-                                         << "0,g,";
+        QTest::newRow("two digits") << "12" << false << "0,12,";
+        QTest::newRow("two digits, Enter") << "12" << true << "0,12,";
+        QTest::newRow("emptied") << "" << false << "0,,";
+        QTest::newRow("emptied, Enter") << "" << true << "0,,";
+        QTest::newRow("not hexadecimal") << "g" << false << "0,g,";
+        // The list holds "A": a typed "a" must not be swapped for it.
+        QTest::newRow("lower-case letter, Enter") << "a" << true << "0,a,";
+        QTest::newRow("listed letter, Enter") << "B" << true << "0,B,";
     }
     void registrationNumberPassedOnUnchanged()
     {
         QFETCH(QString, typed);
+        QFETCH(bool, enter);
         QFETCH(QString, prefix);
         Editor e(true);
         e.setRegistration(typed);
+        if (enter)
+            QTest::keyClick(e.child<QComboBox>("ComboImageNo")->lineEdit(), Qt::Key_Return);
         const QString data = e.next();
         QVERIFY2(data.startsWith(prefix), qPrintable(data));
         QCOMPARE(data.size(), prefix.size() + 144);

@@ -455,6 +455,28 @@ private Q_SLOTS:
         QVERIFY(e.next().startsWith(QStringLiteral("09,0,5,01")));
     }
 
+    // Nothing moves under the mouse when "Set" shows the grid or a click into a box hides it again.
+    void windowKeepsItsSizeAcrossSet_data()
+    {
+        QTest::addColumn<bool>("blockMode");
+        QTest::newRow("43h") << false;
+        QTest::newRow("4Dh") << true;
+    }
+    void windowKeepsItsSizeAcrossSet()
+    {
+        QFETCH(bool, blockMode);
+        Editor e(blockMode);
+        const QSize entering = e.window->size();
+        const QPoint next = e.child<QPushButton>("CmdNext")->mapTo(e.window.get(), QPoint());
+        e.set(QStringLiteral("470"), QStringLiteral("38"));
+        QApplication::processEvents();
+        QCOMPARE(e.window->size(), entering);
+        QCOMPARE(e.child<QPushButton>("CmdNext")->mapTo(e.window.get(), QPoint()), next);
+        QTest::mouseClick(e.x(), Qt::LeftButton);
+        QApplication::processEvents();
+        QCOMPARE(e.window->size(), entering);
+    }
+
     void closeBoxLeavesZero()
     {
         Editor e(false);
