@@ -2,6 +2,7 @@
 
 #include "number_box.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -311,8 +312,16 @@ void FrmPrintBuffer::showEvent(QShowEvent* event)
 void FrmPrintBuffer::moveEvent(QMoveEvent* event)
 {
     QDialog::moveEvent(event);
-    // A window manager reports its frame some time after the first show, with a move.
+    // A window manager reports its frame some time after the first show, with a move or by the time
+    // it makes the window active.
     if (m_shownOnce && !m_model.printDataMode())
+        fitNarrowWidth();
+}
+
+void FrmPrintBuffer::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && m_shownOnce && !m_model.printDataMode())
         fitNarrowWidth();
 }
 
@@ -349,7 +358,15 @@ NumberBoxId FrmPrintBuffer::boxId(const QObject* box) const
 
 bool FrmPrintBuffer::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut && !m_closing && isVisible() &&
+    if (m_awaitingRelease && event->type() == QEvent::MouseButtonRelease) {
+        // The press that took the focus is over. Its click, if it makes one, runs as this release is
+        // delivered and reports the check itself before it acts; a press that ends elsewhere makes no
+        // click, and the report follows here.
+        stopAwaitingRelease();
+        QTimer::singleShot(0, this, [this] { reportPendingCheck(); });
+        return QDialog::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::FocusOut && !m_closing && !m_restoringFocus && isVisible() &&
         (watched == m_txtX || watched == m_txtY || watched == m_txtImageNo)) {
         // Only a move to another control of this window counts; a message box or another window taking
         // the focus does not, or the report would set off a new check.
@@ -359,13 +376,27 @@ bool FrmPrintBuffer::eventFilter(QObject* watched, QEvent* event)
                                   reason == Qt::OtherFocusReason;
         RangeCheck check;
         if (withinWindow && !m_pending.box && m_model.outsideRange(boxId(watched), &check)) {
-            // Decided now, with the orientation of now; reported once the focus change is over, so the
-            // control that took the focus is not left half pressed.
+            // Decided now, with the orientation of now. A mouse press moved the focus: the report waits
+            // until the button is let go, so a message box never swallows the release and the click on
+            // a sequence button or ">>>" still takes place after the message.
             m_pending = {static_cast<QLineEdit*>(watched), check};
-            QTimer::singleShot(0, this, [this] { reportPendingCheck(); });
+            if (reason == Qt::MouseFocusReason) {
+                m_awaitingRelease = true;
+                qApp->installEventFilter(this);
+            } else {
+                QTimer::singleShot(0, this, [this] { reportPendingCheck(); });
+            }
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void FrmPrintBuffer::stopAwaitingRelease()
+{
+    if (!m_awaitingRelease)
+        return;
+    m_awaitingRelease = false;
+    qApp->removeEventFilter(this);
 }
 
 bool FrmPrintBuffer::reportPendingCheck()
@@ -374,25 +405,30 @@ bool FrmPrintBuffer::reportPendingCheck()
         return false;
     const PendingCheck pending = m_pending;
     m_pending = {};
+    stopAwaitingRelease();
     if (m_closing || !isVisible())
         return false;
+    // The focus leaving the control that had taken it is no operator's move: checking it here would
+    // bounce the focus between two boxes that are both outside their ranges.
+    m_restoringFocus = true;
     pending.box->setFocus(Qt::OtherFocusReason);
+    m_restoringFocus = false;
     m_model.reportOutsideRange(pending.check);
     return true;
 }
 
 void FrmPrintBuffer::onSequenceClicked(int index)
 {
-    if (reportPendingCheck())
-        return;
+    // A check failed by the move to this button is reported first; the button then does its work, as
+    // the check only warns.
+    reportPendingCheck();
     if (m_model.CmdSequence_Click(index))
         accept();
 }
 
 void FrmPrintBuffer::onNextClicked()
 {
-    if (reportPendingCheck())
-        return;
+    reportPendingCheck();
     m_model.CmdNext_Click();
     accept();
 }
@@ -410,6 +446,7 @@ void FrmPrintBuffer::keyPressEvent(QKeyEvent* event)
 void FrmPrintBuffer::done(int result)
 {
     m_closing = true;
+    stopAwaitingRelease();
     m_model.Form_Unload();
     QDialog::done(result);
 }

@@ -52,6 +52,7 @@ public Q_SLOTS:
 protected:
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -70,14 +71,16 @@ private:
     void fitNarrowWidth();
     void onSequenceClicked(int index);
     void onNextClicked();
-    // Reports a range check that failed when the focus left a box; true when there was one, which
-    // also swallows the click that moved the focus away.
+    // Reports a range check that failed when the focus left a box; true when there was one.
     bool reportPendingCheck();
+    void stopAwaitingRelease();
     [[nodiscard]] NumberBoxId boxId(const QObject* box) const;
 
     PrintBufferModel m_model;
     bool m_shownOnce = false;
     bool m_closing = false;
+    bool m_awaitingRelease = false; // a failed check waits for the mouse press that moved the focus to end
+    bool m_restoringFocus = false;
     PendingCheck m_pending;
 
     std::array<QRadioButton*, 4> m_direction{};

@@ -484,24 +484,99 @@ private Q_SLOTS:
         QCOMPARE(edit->text(), text);
     }
 
-    void failedCheckSwallowsTheClickThatMovedTheFocus()
+    void failedCheckIsReportedBeforeTheClickRuns_data()
     {
-        // GIVEN X at 400 in a vertical direction, the focus in X
+        QTest::addColumn<bool>("printDataMode");
+        QTest::addColumn<bool>("heldPress"); // the operator's click: events run while the button is down
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("composed");
+
+        const QString xV =
+            QStringLiteral("X Coordinate should be within 0 - 319 if the printing direction is vertical");
+        const QString img =
+            QStringLiteral("Image No should be within 0 - 1999.\nIf the printer does not have the "
+                           "corresponding image, a rejected response will be issued");
+        for (const bool held : {false, true}) {
+            const char* how = held ? "held" : "quick";
+            QTest::addRow("41h X 400, ESC G, %s", how)
+                << true << held << "TxtXCoordinate"
+                << "400"
+                << "CmdEsc_G" << xV << QStringLiteral("2,400,47,") + kEsc + QStringLiteral("G5");
+            QTest::addRow("42h image 2500, >>>, %s", how)
+                << false << held << "TxtImageNo"
+                << "2500"
+                << "CmdNext" << img << QStringLiteral("2,0,47,2500");
+        }
+    }
+    void failedCheckIsReportedBeforeTheClickRuns()
+    {
+        QFETCH(bool, printDataMode);
+        QFETCH(bool, heldPress);
+        QFETCH(QString, box);
+        QFETCH(QString, value);
+        QFETCH(QString, button);
+        QFETCH(QString, message);
+        QFETCH(QString, composed);
+        // GIVEN a value outside its range, the focus in its box
+        Window w(printDataMode);
+        QLineEdit* edit = w.box(box);
+        edit->setFocus();
+        edit->setText(value);
+        w.dialogs.answerMsgBox(MsgBoxResult::Ok);
+        w.dialogs.answerInput(QStringLiteral("5"));
+        // WHEN the operator clicks the button with the mouse
+        auto* target = w.find<QPushButton>(button);
+        if (heldPress) {
+            QTest::mousePress(target, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            QVERIFY(w.dialogs.asked.isEmpty()); // nothing while the button is held down
+            QTest::mouseRelease(target, Qt::LeftButton);
+        } else {
+            QTest::mouseClick(target, Qt::LeftButton);
+        }
+        QCoreApplication::processEvents();
+        // THEN the message comes first, then the button does its work with the value as typed
+        QVERIFY(!w.dialogs.asked.isEmpty());
+        QCOMPARE(w.dialogs.asked.first().kind, AskedDialog::MsgBox);
+        QCOMPARE(w.dialogs.asked.first().text, message);
+        QVERIFY(!w.window->isVisible());
+        QCOMPARE(w.common.ComposedData, composed);
+        QVERIFY(w.window->composed());
+    }
+
+    void twoBoxesOutsideTheirRangesReportOnce()
+    {
+        // GIVEN X and Y both outside their vertical ranges, the focus in X
+        Window w(true);
+        QLineEdit* x = w.box(QStringLiteral("TxtXCoordinate"));
+        QLineEdit* y = w.box(QStringLiteral("TxtYCoordinate"));
+        y->setText(QStringLiteral("999"));
+        x->setFocus();
+        x->setText(QStringLiteral("400"));
+        // WHEN the operator clicks into Y
+        QTest::mouseClick(y, Qt::LeftButton);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        // THEN only X is reported and the focus is back in X; Y was left by the program, not the operator
+        QCOMPARE(w.dialogs.asked.size(), 1);
+        QCOMPARE(w.dialogs.asked.first().title, QStringLiteral("Invalid X coordinate"));
+        QVERIFY(x->hasFocus());
+        QVERIFY(w.window->isVisible());
+    }
+
+    void closingAfterAFailedCheckSendsTheValueAsTyped()
+    {
         Window w(true);
         QLineEdit* x = w.box(QStringLiteral("TxtXCoordinate"));
         x->setFocus();
         x->setText(QStringLiteral("400"));
-        // WHEN the operator clicks "ESC G"
-        auto* button = w.find<QPushButton>(QStringLiteral("CmdEsc_G"));
-        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::keyClick(x, Qt::Key_Tab);
         QCoreApplication::processEvents();
-        // THEN only the message comes, the window stays open and the focus is back in X
         QCOMPARE(w.dialogs.asked.size(), 1);
-        QCOMPARE(w.dialogs.asked.first().kind, AskedDialog::MsgBox);
-        QVERIFY(w.window->isVisible());
         QVERIFY(x->hasFocus());
-        QVERIFY(!button->isDown());
-        // AND closing the window afterwards sends the value as typed
         w.window->close();
         QCOMPARE(w.common.ComposedData, QStringLiteral("2,400,47,Test Print"));
     }
