@@ -108,11 +108,15 @@ private Q_SLOTS:
         QFETCH(QString, caption);
         QFETCH(QString, data);
         Composer c;
+        c.window.show();
         QRadioButton* o = c.option(option);
         QCOMPARE(o->text(), caption);
-        o->click();
-        c.next();
+        // Where a person aims: the middle of the option.
+        QTest::mouseClick(o, Qt::LeftButton);
+        QVERIFY(o->isChecked());
+        QTest::mouseClick(c.window.findChild<QPushButton*>(QStringLiteral("CmdNext")), Qt::LeftButton);
         QCOMPARE(c.common.LedBuzzerData, data);
+        QVERIFY(!c.window.isVisible());
     }
 
     void lastOptionOfAGroupWins()

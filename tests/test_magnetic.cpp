@@ -2,6 +2,7 @@
 // data presets 35h to 3Dh with their question, their input check and their default texts.
 #include "codec.h"
 #include "console_fixture.h"
+#include "real_operator.h"
 
 #include <QDate>
 #include <QLocale>
@@ -46,6 +47,32 @@ QString shortDate()
 QString shortTime()
 {
     return QLocale::system().toString(QTime::currentTime(), QLocale::ShortFormat);
+}
+
+// The main window on a fake line with the real Qt boxes, every request answered with 20h.
+struct RealConsole {
+    RealConsole()
+    {
+        StartOptions options;
+        options.timeDivisor = 100;
+        options.endProgram = [] {};
+        window = std::make_unique<FrmPelmora>(port, dialogs, options);
+        port.onWrite = [this](const QByteArray& bytes) {
+            const auto command = static_cast<std::uint8_t>(bytes.at(1));
+            QTimer::singleShot(0, &port, [this, command] { port.deliver(AnswerFrame(command, 0x20)); });
+        };
+        window->show();
+    }
+    FakeSerialPort port;
+    QtDialogService dialogs;
+    std::unique_ptr<FrmPelmora> window;
+};
+
+QString hintOf(int code, bool withBlanks = true)
+{
+    const CommandInfo& c = *FindCommand(static_cast<std::uint8_t>(code));
+    return (withBlanks ? QStringLiteral("         ") : QString()) + QLatin1String(c.sendLine) +
+           QStringLiteral("\r\n") + QLatin1String(c.responseLine);
 }
 
 } // namespace
@@ -297,6 +324,126 @@ private Q_SLOTS:
             QStringLiteral("Set JIS(7-bit) format data (01h,04h - 7Eh) in reverse direction, Max 69 Bytes"));
         QCOMPARE(panel2, QStringLiteral("Send 31h or 32h to write the data"));
         QCOMPARE(interval, 5000 / 100);
+    }
+
+    // GIVEN the real message and input boxes
+    // WHEN the operator answers them with the keyboard or the close box
+    // THEN the request is the one the answers call for, and the boxes carry their titles
+    void operatorAtRealBoxes_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("dataHex"); // null: nothing sent; "default": the track's default text
+        QTest::addColumn<QStringList>("titles");
+        const QString write = QStringLiteral("Write Track specifying parameters");
+        const QString ask2 = QStringLiteral("Track 2 - Magnetic Stripe ");
+        const QString input2 = QStringLiteral("Track 2 - Magnetic Stripe");
+        const QString ask3 = QStringLiteral("Track 3 - Magnetic Stripe ");
+        const QString input3 = QStringLiteral("Track 3 - Magnetic Stripe");
+        const QString dflt = QStringLiteral("default");
+        QTest::newRow("31h Enter takes the default 2")
+            << 0x31 << QStringList{"Return"} << "32" << QStringList{write};
+        QTest::newRow("31h Escape sends nothing")
+            << 0x31 << QStringList{"Escape"} << QString() << QStringList{write};
+        QTest::newRow("31h close box sends nothing")
+            << 0x31 << QStringList{"Close"} << QString() << QStringList{write};
+        QTest::newRow("31h -1 asks again")
+            << 0x31 << QStringList{"type:-1", "type:1"} << "31" << QStringList{write, write};
+        QTest::newRow("32h Enter takes the default 2")
+            << 0x32 << QStringList{"Return"} << "32" << QStringList{write};
+        QTest::newRow("35h Yes and a typed text")
+            << 0x35 << QStringList{"Return", "type: AB "} << "20414220"
+            << QStringList{"Track 1 - Magnetic Stripe ", "Track 1 - Magnetic Stripe"};
+        QTest::newRow("3Ch No") << 0x3C << QStringList{"key:n"} << dflt << QStringList{ask2};
+        QTest::newRow("3Ch Escape at the question")
+            << 0x3C << QStringList{"Escape"} << dflt << QStringList{ask2};
+        QTest::newRow("3Ch close box at the question")
+            << 0x3C << QStringList{"Close"} << dflt << QStringList{ask2};
+        QTest::newRow("3Ch refused, asked again") << 0x3C << QStringList{"key:y", "type:12A", "type:12:"}
+                                                  << "31323A" << QStringList{ask2, input2, input2};
+        QTest::newRow("3Ch empty OK sends the default")
+            << 0x3C << QStringList{"Return", "type:"} << dflt << QStringList{ask2, input2};
+        QTest::newRow("3Dh Escape at the input")
+            << 0x3D << QStringList{"Return", "Escape"} << dflt << QStringList{ask3, input3};
+        QTest::newRow("3Dh close box at the input")
+            << 0x3D << QStringList{"Return", "Close"} << dflt << QStringList{ask3, input3};
+    }
+    void operatorAtRealBoxes()
+    {
+        QFETCH(int, code);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, dataHex);
+        QFETCH(QStringList, titles);
+        RealConsole c;
+        RealOperator op(*c.window, steps);
+        QTest::mouseClick(c.window->commandButton(std::uint8_t(code)), Qt::LeftButton);
+        QCOMPARE(op.stepsLeft(), 0);
+        QStringList seenTitles;
+        for (const SeenWindow& s : op.seen)
+            seenTitles << s.title;
+        QCOMPARE(seenTitles, titles);
+        if (dataHex == QLatin1String("default"))
+            dataHex = AsciiToHex(QString::fromLatin1(FindTrackData(std::uint8_t(code))->defaultText));
+        QCOMPARE(c.port.written, dataHex.isNull() ? QByteArray() : packet(code, dataHex));
+    }
+
+    // What the main window shows while each box is up: the write commands' hint without the blanks,
+    // the track prompt in panel 1 before the question, and the same panel inside the input box.
+    void realBoxesComeAfterTheirHint_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<QString>("panel1");
+        QTest::addColumn<QString>("panel2");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QString>("value"); // reply of the first box as it opened
+        const QString writePrompt =
+            QStringLiteral("Vantel Series: support reading & writing all 3\r\n"
+                           "Corlis Series: support reading all 3 track & writing only track 3\r\n"
+                           "\r\n"
+                           "Please input the Number of your choice:-\r\n"
+                           "Press '1': Enable magnetic writing to track 1\r\n"
+                           "Press '2': Enable magnetic writing to track 2\r\n"
+                           "Press '3': Enable magnetic writing to track 1 and 2\r\n"
+                           "Press '4': Enable magnetic writing to track 3\r\n"
+                           "Press '5': Enable magnetic writing to track 1 and 3\r\n"
+                           "Press '6': Enable magnetic writing to track 2 and 3\r\n"
+                           "Press '7': Enable magnetic writing to track 1, 2 and 3\r\n");
+        const QString track3 = QStringLiteral("Set data(30h - 3Eh) for Track 3: Max 104 Bytes");
+        QTest::newRow("31h") << 0x31 << QStringList{"Escape"} << hintOf(0x31, false) << kPreset << kWait54
+                             << QStringList{writePrompt} << "2";
+        QTest::newRow("32h") << 0x32 << QStringList{"Escape"} << hintOf(0x32, false) << kPreset << QString()
+                             << QStringList{writePrompt} << "2";
+        QTest::newRow("3Dh") << 0x3D << QStringList{"Return", "Escape"} << hintOf(0x3D) << track3
+                             << QStringLiteral("Send 31h or 32h to write the data")
+                             << QStringList{QStringLiteral("Do you want to input the data?"),
+                                            QStringLiteral("Please input the data :-\r\n\r\n") + track3}
+                             << QString();
+    }
+    void realBoxesComeAfterTheirHint()
+    {
+        QFETCH(int, code);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, hint);
+        QFETCH(QString, panel1);
+        QFETCH(QString, panel2);
+        QFETCH(QStringList, texts);
+        QFETCH(QString, value);
+        RealConsole c;
+        RealOperator op(*c.window, steps);
+        QTest::mouseClick(c.window->commandButton(std::uint8_t(code)), Qt::LeftButton);
+        QCOMPARE(op.seen.size(), texts.size());
+        for (int i = 0; i < texts.size(); ++i) {
+            const SeenWindow& s = op.seen.at(i);
+            // A lone "&" of the prompt is doubled for the box's label, where it would mark a shortcut.
+            QCOMPARE(QString(s.text).replace(QStringLiteral("&&"), QStringLiteral("&")), texts.at(i));
+            QCOMPARE(s.hint, hint);
+            QCOMPARE(s.panel1, panel1);
+            QCOMPARE(s.panel2, panel2);
+            QCOMPARE(s.icon, int(QMessageBox::NoIcon));
+        }
+        QCOMPARE(op.seen.first().value, value);
     }
 
     void allowedCharacters_data()

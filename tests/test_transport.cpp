@@ -2,6 +2,7 @@
 // 48h, the 50h choice, 5Ah through Frm5A, the 5Bh cleaning-button setting and the 91h setting text.
 #include "codec.h"
 #include "console_fixture.h"
+#include "real_operator.h"
 
 #include <QInputDialog>
 #include <QRadioButton>
@@ -53,6 +54,25 @@ QString hintOf(int code)
     return QStringLiteral("         ") + QLatin1String(c.sendLine) + QStringLiteral("\r\n") +
            QLatin1String(c.responseLine);
 }
+
+// The main window on a fake line with the real Qt boxes, every request answered with 20h.
+struct RealConsole {
+    RealConsole()
+    {
+        StartOptions options;
+        options.timeDivisor = 100;
+        options.endProgram = [] {};
+        window = std::make_unique<FrmPelmora>(port, dialogs, options);
+        port.onWrite = [this](const QByteArray& bytes) {
+            const auto command = static_cast<std::uint8_t>(bytes.at(1));
+            QTimer::singleShot(0, &port, [this, command] { port.deliver(AnswerFrame(command, 0x20)); });
+        };
+        window->show();
+    }
+    FakeSerialPort port;
+    QtDialogService dialogs;
+    std::unique_ptr<FrmPelmora> window;
+};
 
 } // namespace
 
@@ -247,6 +267,131 @@ private Q_SLOTS:
             QVERIFY(f.window->common().LedBuzzerData.isEmpty());
         QCOMPARE(f.panel(1), QString());
         QCOMPARE(f.panel(2), QString());
+    }
+
+    // GIVEN the real message boxes, input boxes and Frm5A
+    // WHEN the operator answers them with the keyboard, the mouse or the close box
+    // THEN the request is the one the answers call for, and each box came up in its turn
+    void operatorAtRealBoxes_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<QStringList>("titles");
+        const auto hex = [](const char* h) { return QByteArray::fromHex(h); };
+        const QStringList discharge{"Discharge method"};
+        const QStringList choice{"Card Discharge Method"};
+        const QStringList composer{"Form5A"};
+        const QStringList warned{"Warning Message"};
+        const QStringList cleaning{"Warning Message", "Please select"};
+        const QStringList setting{"Warning Message", "91h Command"};
+        QTest::newRow("46h Enter takes the default 1")
+            << 0x46 << QStringList{"Return"} << hex("0246310374") << discharge;
+        QTest::newRow("46h empty OK reads 0")
+            << 0x46 << QStringList{"type:"} << hex("0246300375") << discharge;
+        QTest::newRow("46h Escape sends nothing")
+            << 0x46 << QStringList{"Escape"} << QByteArray() << discharge;
+        QTest::newRow("46h close box sends nothing")
+            << 0x46 << QStringList{"Close"} << QByteArray() << discharge;
+        QTest::newRow("48h 3 asks again")
+            << 0x48 << QStringList{"type:3", "type:2"} << hex("0248320379") << discharge + discharge;
+        QTest::newRow("50h Y") << 0x50 << QStringList{"key:y"} << hex("0250310362") << choice;
+        QTest::newRow("50h Enter is Yes") << 0x50 << QStringList{"Return"} << hex("0250310362") << choice;
+        QTest::newRow("50h N") << 0x50 << QStringList{"key:n"} << hex("0250300363") << choice;
+        QTest::newRow("50h Escape sends nothing") << 0x50 << QStringList{"Escape"} << QByteArray() << choice;
+        QTest::newRow("50h close box sends nothing")
+            << 0x50 << QStringList{"Close"} << QByteArray() << choice;
+        QTest::newRow("5Ah Enter takes the initial choices")
+            << 0x5A << QStringList{"Return"} << hex("025A2031200368") << composer;
+        QTest::newRow("5Ah options and >>")
+            << 0x5A << QStringList{"click:OptBuzzer4", "click:OptLEDColor2", "click:OptLED3", "click:CmdNext"}
+            << hex("025A333232036A") << composer;
+        QTest::newRow("5Ah Escape sends nothing")
+            << 0x5A << QStringList{"click:OptBuzzer1", "Escape"} << QByteArray() << composer;
+        QTest::newRow("5Ah close box sends nothing")
+            << 0x5A << QStringList{"click:OptLED2", "Close"} << QByteArray() << composer;
+        QTest::newRow("5Bh Escape at the warning") << 0x5B << QStringList{"Escape"} << QByteArray() << warned;
+        QTest::newRow("5Bh enable, then the notice")
+            << 0x5B << QStringList{"Return", "key:y", "Return"} << hex("025B310369")
+            << cleaning + QStringList{"Reset Printer"};
+        QTest::newRow("5Bh disable") << 0x5B << QStringList{"key:y", "key:n"} << hex("025B300368")
+                                     << cleaning;
+        QTest::newRow("91h typed setting") << 0x91 << QStringList{"Return", "type:12"}
+                                           << hex("0291313203"
+                                                  "91")
+                                           << setting;
+        QTest::newRow("91h No at the warning") << 0x91 << QStringList{"key:n"} << QByteArray() << warned;
+        QTest::newRow("91h Escape at the input")
+            << 0x91 << QStringList{"Return", "Escape"} << QByteArray() << setting;
+        QTest::newRow("91h empty OK") << 0x91 << QStringList{"Return", "type:"} << QByteArray() << setting;
+    }
+    void operatorAtRealBoxes()
+    {
+        QFETCH(int, code);
+        QFETCH(QStringList, steps);
+        QFETCH(QByteArray, sent);
+        QFETCH(QStringList, titles);
+        RealConsole c;
+        RealOperator op(*c.window, steps);
+        QTest::mouseClick(c.window->commandButton(std::uint8_t(code)), Qt::LeftButton);
+        QCOMPARE(op.stepsLeft(), 0);
+        QStringList seenTitles;
+        for (const SeenWindow& s : op.seen)
+            seenTitles << s.title;
+        QCOMPARE(seenTitles, titles);
+        QCOMPARE(c.port.written, sent);
+    }
+
+    // What the main window shows while each box is up: 5Bh and 91h warn before they explain anything,
+    // 5Ah shows its composer over the main window with the hint already there, and the notice after 5Bh
+    // carries the exclamation icon.
+    void realBoxesAndTheHintBehindThem_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("hints"); // per box: the command whose hint shows, "" none yet
+        QTest::addColumn<QStringList>("panel1s");
+        QTest::addColumn<QStringList>("panel2s");
+        QTest::addColumn<QList<int>>("icons");
+        const QString none;
+        const QString noticeNote = QStringLiteral("and switch off & on the power button");
+        QTest::newRow("46h") << 0x46 << QStringList{"Escape"} << QStringList{"46"}
+                             << QStringList{"Erase + Print -> Card Discharge"} << QStringList{kWait54}
+                             << QList<int>{QMessageBox::NoIcon};
+        QTest::newRow("50h") << 0x50 << QStringList{"Escape"} << QStringList{"50"} << QStringList{none}
+                             << QStringList{none} << QList<int>{QMessageBox::NoIcon};
+        QTest::newRow("5Ah") << 0x5A << QStringList{"Close"} << QStringList{"5A"} << QStringList{none}
+                             << QStringList{none} << QList<int>{QMessageBox::NoIcon};
+        QTest::newRow("5Bh") << 0x5B << QStringList{"key:y", "key:y", "Return"} << QStringList{"", "5B", "5B"}
+                             << QStringList{none, kCleaningPanel, none} << QStringList{none, noticeNote, none}
+                             << QList<int>{QMessageBox::NoIcon, QMessageBox::NoIcon, QMessageBox::Warning};
+        QTest::newRow("91h") << 0x91 << QStringList{"key:y", "Escape"} << QStringList{"", "91"}
+                             << QStringList{none, kCleaningPanel} << QStringList{none, none}
+                             << QList<int>{QMessageBox::NoIcon, QMessageBox::NoIcon};
+    }
+    void realBoxesAndTheHintBehindThem()
+    {
+        QFETCH(int, code);
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, hints);
+        QFETCH(QStringList, panel1s);
+        QFETCH(QStringList, panel2s);
+        QFETCH(QList<int>, icons);
+        RealConsole c;
+        RealOperator op(*c.window, steps);
+        QTest::mouseClick(c.window->commandButton(std::uint8_t(code)), Qt::LeftButton);
+        QCOMPARE(op.seen.size(), hints.size());
+        for (int i = 0; i < hints.size(); ++i) {
+            const SeenWindow& s = op.seen.at(i);
+            const QString hint = hints.at(i).isEmpty() ? QString() : hintOf(hints.at(i).toInt(nullptr, 16));
+            // The notice after 5Bh comes once the transaction has added its result line.
+            QVERIFY2(s.hint == hint || s.hint == hint + QStringLiteral("\r\n20h: Normal Status"),
+                     qPrintable(s.hint));
+            QCOMPARE(s.panel1, panel1s.at(i));
+            QCOMPARE(s.panel2, panel2s.at(i));
+            QCOMPARE(s.icon, icons.at(i));
+            QVERIFY(s.mainVisible);
+        }
     }
 
     void cleaningButtonDeclinedWarningTouchesNothing()
