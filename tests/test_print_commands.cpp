@@ -2,7 +2,9 @@
 // what the composer left behind.
 #include "codec.h"
 #include "console_fixture.h"
+#include "dot_grid_widget.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 
@@ -74,6 +76,56 @@ private Q_SLOTS:
         f.window->commandButton(0x42)->click();
         QCOMPARE(f.port.writes.size(), 1);
         QCOMPARE(f.port.writes.first(), QByteArray("\x02\x42\x32\x2C\x30\x2C\x34\x37\x2C\x30\x03\x5C", 12));
+    }
+
+    // GIVEN an editor command WHEN the operator draws and presses ">>" THEN the request carries exactly
+    // what the editor composed, one byte per character.
+    void editorResultIsSent_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("44h") << 0x44 << packet("44", "0,0,01" + QByteArray(142, '0'));
+        QTest::newRow("45h") << 0x45 << packet("45", "0,0,01" + QByteArray(70, '0'));
+        QTest::newRow("43h") << 0x43 << packet("43", "7,38,0100");
+        QTest::newRow("4Dh") << 0x4D << packet("4D", "470,38,2,0100" + QByteArray(36, '0'));
+    }
+    void editorResultIsSent()
+    {
+        QFETCH(int, code);
+        QFETCH(QByteArray, sent);
+        ConsoleFixture f;
+        f.answerEveryRequest();
+        const bool font = code == 0x44 || code == 0x45;
+        f.dialogs.driveModal([&](QDialog* editor) {
+            if (!font) {
+                editor->findChild<QLineEdit*>(QStringLiteral("TxtXCoordinate"))
+                    ->setText(code == 0x43 ? QStringLiteral("7") : QStringLiteral("470"));
+                editor->findChild<QLineEdit*>(QStringLiteral("TxtYCoordinate"))
+                    ->setText(QStringLiteral("38"));
+                editor->findChild<QPushButton*>(QStringLiteral("CmdSet"))->click();
+            }
+            auto* grid = editor->findChild<DotGridWidget*>(QStringLiteral("DotGrid"));
+            QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(0).center());
+            editor->findChild<QPushButton*>(QStringLiteral("CmdNext"))->click();
+        });
+        if (font)
+            f.dialogs.answerMsgBox(MsgBoxResult::Ok);
+        f.window->commandButton(std::uint8_t(code))->click();
+        QCOMPARE(f.port.writes.size(), 1);
+        QCOMPARE(f.port.writes.first(), sent);
+        // The font editor shows its data ("Print Data", OK only) before it closes; the image editor says
+        // nothing.
+        int boxes = 0;
+        for (const AskedDialog& asked : f.dialogs.asked) {
+            if (asked.kind != AskedDialog::MsgBox)
+                continue;
+            ++boxes;
+            QCOMPARE(asked.title, QStringLiteral("Print Data"));
+            QCOMPARE(asked.buttons, MsgBoxStyle::OkOnly);
+            QCOMPARE(asked.text.toLatin1(), sent.mid(2, sent.size() - 4));
+        }
+        QCOMPARE(boxes, font ? 1 : 0);
+        QVERIFY(f.window->isVisible());
     }
 
     void fontCommandsSetThePanelsAgainAfterTheTransaction_data()
