@@ -81,6 +81,100 @@ private Q_SLOTS:
         QCOMPARE(QByteArray(ExitButtonInfo{}.tag), QByteArray("20"));
     }
 
+    // The rows of the commands whose handlers ask for parameters, text by text as the operator reads them.
+    void parameterCommandRows_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("sendLine");
+        QTest::addColumn<QString>("responseLine");
+        QTest::addColumn<QString>("panel1");
+        QTest::addColumn<QString>("panel2");
+        QTest::addColumn<int>("timeoutMs");
+        const QString preset =
+            QStringLiteral("Please preset the data by 35h - 3Dh before excuting this command");
+        const QString write = QStringLiteral("Send 31h or 32h to write the data");
+        const QString reverse =
+            QStringLiteral("Set JIS(7-bit) format data (01h,04h - 7Eh) in reverse direction, Max 69 Bytes");
+        const QString jis = QStringLiteral("Set JIS(7-bit) format data (01h,04h - 7Eh), Max 69 Bytes");
+        const QString cleaning =
+            QStringLiteral("The cleaning button will take effect after receiving this coammnd");
+        const auto status = [](const char* code) {
+            return QStringLiteral("Response: STX %1h Status ETX BCC").arg(QLatin1String(code));
+        };
+        const auto dataSet = [](const char* code) {
+            return QStringLiteral("Send: STX %1h 'Write Data String' ETX BCC").arg(QLatin1String(code));
+        };
+        const auto discharge = [](const char* code) {
+            return QStringLiteral("Send: STX %1h Discharge method specification ETX BCC")
+                .arg(QLatin1String(code));
+        };
+        QTest::newRow("31h") << 0x31 << "Magnetic Stripe Write - Idle Command 31"
+                             << "Send: STX 31h Write track specification ETX BCC" << status("31") << preset
+                             << kWait54 << 20000;
+        QTest::newRow("32h") << 0x32 << "Magnetic Stripe Write - Idle (status with no card) 32"
+                             << "Send: STX 32h Write track specification ETX BCC" << status("32") << preset
+                             << QString() << 20000;
+        QTest::newRow("35h") << 0x35 << "First Track Data Set (Reverse 7-bit) 35" << dataSet("35")
+                             << status("35") << reverse << write << 5000;
+        QTest::newRow("36h") << 0x36 << "Second Track Data Set (Reverse 7-bit) 36" << dataSet("36")
+                             << status("36") << reverse << write << 5000;
+        QTest::newRow("37h") << 0x37 << "Third Track Data Set (Reverse 7-bit) 37" << dataSet("37")
+                             << status("37") << reverse << write << 5000;
+        QTest::newRow("38h") << 0x38 << "First Track Data Set (7-bit) 38" << dataSet("38") << status("38")
+                             << jis << write << 5000;
+        QTest::newRow("39h") << 0x39 << "Second Track Data Set (7-bit) 39" << dataSet("39") << status("39")
+                             << jis << write << 5000;
+        QTest::newRow("3Ah") << 0x3A << "Third Track Data Set (7-bit) 3A" << dataSet("3A") << status("3A")
+                             << jis << write << 5000;
+        QTest::newRow("3Bh") << 0x3B << "First Track Data Set 3B"
+                             << "Send: STX 3Bh 'Write data string' ETX BCC" << status("3B")
+                             << "Set data(20h - 5Eh) for Track 1: Max 76 Bytes" << write << 5000;
+        QTest::newRow("3Ch") << 0x3C << "Second Track Data Set 3C"
+                             << "Send: STX 3Ch 'Write data string' ETX BCC" << status("3C")
+                             << "Set data(30h - 3Eh) for Track 2: Max 37 Bytes" << write << 5000;
+        QTest::newRow("3Dh") << 0x3D << "Third Track Data Set 3D"
+                             << "Send: STX 3Dh Write data string ETX BCC" << status("3D")
+                             << "Set data(30h - 3Eh) for Track 3: Max 104 Bytes" << write << 5000;
+        QTest::newRow("46h") << 0x46 << "Erase + Print -> Discharge 46" << discharge("46") << status("46")
+                             << "Erase + Print -> Card Discharge" << kWait54 << 30000;
+        QTest::newRow("47h") << 0x47 << "Print -> Discharge 47" << discharge("47") << status("47")
+                             << "Print -> Card Discharge" << kWait54 << 30000;
+        QTest::newRow("48h") << 0x48 << "Erase -> Discharge 48" << discharge("48") << status("48")
+                             << "Erase -> discharge command" << kWait54 << 30000;
+        QTest::newRow("50h") << 0x50 << "Card Discharge 50"
+                             << "Send: STX 50h 'Discharge method specification' ETX BCC" << status("50")
+                             << QString() << QString() << 5000;
+        QTest::newRow("5Ah") << 0x5A << "LED, Buzzer Control 5A"
+                             << "Send: STX 5Ah Control data string ETX BCC" << status("5A") << QString()
+                             << QString() << 5000;
+        QTest::newRow("5Bh") << 0x5B << "Cleaning button Enable/Disable 5B"
+                             << "Send: STX 5Bh Enable/Disable parameter ETX BCC" << status("5B") << cleaning
+                             << "and switch off & on the power button" << 5000;
+        QTest::newRow("91h") << 0x91 << "Various Setting 91"
+                             << "Send: STX 91h Setting type Setting parameter ETX BCC" << status("91")
+                             << cleaning << QString() << 5000;
+    }
+    void parameterCommandRows()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, caption);
+        QFETCH(QString, sendLine);
+        QFETCH(QString, responseLine);
+        QFETCH(QString, panel1);
+        QFETCH(QString, panel2);
+        QFETCH(int, timeoutMs);
+        const CommandInfo& c = *FindCommand(static_cast<std::uint8_t>(code));
+        QCOMPARE(QLatin1String(c.caption), caption);
+        QCOMPARE(QLatin1String(c.tag), QLatin1String("1"));
+        QCOMPARE(QLatin1String(c.sendLine), sendLine);
+        QCOMPARE(QLatin1String(c.responseLine), responseLine);
+        QCOMPARE(QLatin1String(c.panel1), panel1);
+        QCOMPARE(QLatin1String(c.panel2), panel2);
+        QCOMPARE(c.timeoutMs, timeoutMs);
+        QVERIFY(c.kind != ParamKind::Fixed);
+    }
+
     void windowLaysOutTheGridFromTheCatalogue()
     {
         ConsoleFixture f;

@@ -191,22 +191,28 @@ private Q_SLOTS:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("trackName");
         QTest::addColumn<QString>("pattern"); // %1 the date, %2 the time
+        QTest::addColumn<QString>("range");
         const QString sample = QString::fromLatin1(FindTrackData(0x36)->defaultText);
-        QTest::newRow("35h") << 0x35 << "Track 1" << QStringLiteral("Track 1 Data    Date: %1");
-        QTest::newRow("36h") << 0x36 << "Track 2" << sample;
-        QTest::newRow("37h") << 0x37 << "Track 3" << QStringLiteral("Track 3 Data    Time: %2");
-        QTest::newRow("38h") << 0x38 << "Track 1" << QStringLiteral("Track 1 Data    Date: %1");
-        QTest::newRow("39h") << 0x39 << "Track 2" << sample;
-        QTest::newRow("3Ah") << 0x3A << "Track 3" << QStringLiteral("Track 3 Data    Time: %2");
-        QTest::newRow("3Bh") << 0x3B << "Track 1" << QStringLiteral("TRACK1 DATA     DATE: %1     TIME: %2");
-        QTest::newRow("3Ch") << 0x3C << "Track 2" << QStringLiteral("1234567890123456789012345678901234567");
-        QTest::newRow("3Dh") << 0x3D << "Track 3" << QString(104, QLatin1Char('2'));
+        const QString jis = QStringLiteral("01h - 7Eh");
+        QTest::newRow("35h") << 0x35 << "Track 1" << QStringLiteral("Track 1 Data    Date: %1") << jis;
+        QTest::newRow("36h") << 0x36 << "Track 2" << sample << jis;
+        QTest::newRow("37h") << 0x37 << "Track 3" << QStringLiteral("Track 3 Data    Time: %2") << jis;
+        QTest::newRow("38h") << 0x38 << "Track 1" << QStringLiteral("Track 1 Data    Date: %1") << jis;
+        QTest::newRow("39h") << 0x39 << "Track 2" << sample << jis;
+        QTest::newRow("3Ah") << 0x3A << "Track 3" << QStringLiteral("Track 3 Data    Time: %2") << jis;
+        QTest::newRow("3Bh") << 0x3B << "Track 1" << QStringLiteral("TRACK1 DATA     DATE: %1     TIME: %2")
+                             << "20h - 5Eh";
+        QTest::newRow("3Ch") << 0x3C << "Track 2" << QStringLiteral("1234567890123456789012345678901234567")
+                             << "30h - 3Eh";
+        QTest::newRow("3Dh") << 0x3D << "Track 3" << QString(104, QLatin1Char('2')) << "30h - 3Eh";
     }
     void defaultTextWhenOperatorDeclines()
     {
         QFETCH(int, code);
         QFETCH(QString, trackName);
         QFETCH(QString, pattern);
+        QFETCH(QString, range);
+        QCOMPARE(QLatin1String(FindTrackData(std::uint8_t(code))->charRange), range);
         ConsoleFixture f;
         f.answerEveryRequest();
         f.dialogs.answerMsgBox(MsgBoxResult::No);
