@@ -61,6 +61,8 @@ public:
         QFile::link(device, m_path);
     }
     void remove() { QFile::remove(m_path); }
+    // Lets a user without rights reach the link, so only the device's own mode decides.
+    void openToEveryone() { ::chmod(QFile::encodeName(m_dir.path()).constData(), 0755); }
 
 private:
     QTemporaryDir m_dir;
@@ -316,13 +318,18 @@ private Q_SLOTS:
         const QByteArray device = peer.devicePath().toLocal8Bit();
         QVERIFY(::chmod(device.constData(), 0) == 0);
         const auto restore = qScopeGuard([&] { ::chmod(device.constData(), 0620); });
+        // Through a link of its own, so the lock file the port takes has a name that no earlier run, as
+        // another user, can have left behind.
+        DeviceLink link;
+        link.pointTo(peer.devicePath());
+        link.openToEveryone();
         if (geteuid() != 0) {
-            Window win(peer.devicePath());
+            Window win(link.path());
             QVERIFY(!win.port.isOpen());
             QVERIFY2(win.response().contains(QStringLiteral("permission denied")),
                      qPrintable(win.response()));
             win.w->commandButton(0x58)->click();
-            QCOMPARE(win.response(), PortClosedText(peer.devicePath()));
+            QCOMPARE(win.response(), PortClosedText(link.path()));
             QVERIFY(::chmod(device.constData(), 0600) == 0);
             win.chooseSpeed();
             QVERIFY(win.port.isOpen());
@@ -330,13 +337,13 @@ private Q_SLOTS:
             return;
         }
         // Root opens anything: the window runs in a helper process that has given up root first.
-        Helper nobody(QStringLiteral("--as-nobody"), peer.devicePath());
+        Helper nobody(QStringLiteral("--as-nobody"), link.path());
         const QString first = nobody.line();
         if (first == QLatin1String("cannot drop rights"))
             QSKIP("running as root and unable to drop to an unprivileged user");
         QVERIFY2(first.startsWith(QStringLiteral("open 0 Cannot open ")), qPrintable(first));
         QVERIFY2(first.contains(QStringLiteral("permission denied")), qPrintable(first));
-        QCOMPARE(nobody.line(), QStringLiteral("closed ") + PortClosedText(peer.devicePath()));
+        QCOMPARE(nobody.line(), QStringLiteral("closed ") + PortClosedText(link.path()));
         QVERIFY(::chmod(device.constData(), 0666) == 0);
         nobody.say("again\n");
         QCOMPARE(nobody.line(), QStringLiteral("reopened 1"));
