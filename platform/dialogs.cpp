@@ -3,12 +3,47 @@
 #include <QApplication>
 #include <QDialog>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace pelmora {
 
 namespace {
+
+// QMessageBox caps its width well below the screen's and wraps only at blanks, so a long run without one
+// (the 144 digits of a font's data) would be cut off: widen the box once shown, as far as the screen
+// allows, so the whole text can be read.
+class WideMessageBox final : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (!label)
+            return;
+        int longest = 0;
+        for (const QString& word :
+             text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            longest = std::max(longest, label->fontMetrics().horizontalAdvance(word));
+        constexpr int kRightMarginPx = 24;
+        const int needed = label->geometry().x() + longest + kRightMarginPx;
+        if (needed <= width())
+            return;
+        const QScreen* s = screen();
+        const int widest = s ? s->availableGeometry().width() - 40 : 1200;
+        setFixedSize(std::min(widest, needed), height());
+    }
+};
+
 QWidget* boxParent(QWidget* preferred)
 {
     if (QWidget* modal = QApplication::activeModalWidget())
@@ -21,8 +56,10 @@ QWidget* boxParent(QWidget* preferred)
 
 int QtDialogService::msgBox(const QString& text, int buttons, const QString& title)
 {
-    QMessageBox box(boxParent(m_parent));
+    WideMessageBox box(boxParent(m_parent));
     box.setWindowTitle(title);
+    // The texts are the console's own or data the operator composed: never markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     box.setIcon((buttons & MsgBoxStyle::Exclamation) ? QMessageBox::Warning : QMessageBox::NoIcon);
     const int set = buttons & 7;
@@ -77,6 +114,14 @@ QString QtDialogService::inputBox(const QString& prompt, const QString& title, c
     dialog.setLabelText(QString(prompt).replace(QLatin1Char('&'), QLatin1String("&&")));
     dialog.setTextValue(defaultText);
     dialog.setInputMode(QInputDialog::TextInput);
+    // Wide enough for the whole title (the window manager cuts a title short to the box's width).
+    constexpr int kTitleDecorationPx = 140;
+    const QScreen* screen = dialog.screen();
+    const int widest = screen ? screen->availableGeometry().width() - 40 : 1200;
+    // The box's layout sets its own minimum size, so widen it through its reply box.
+    if (auto* reply = dialog.findChild<QLineEdit*>())
+        reply->setMinimumWidth(
+            std::min(widest, dialog.fontMetrics().horizontalAdvance(title) + kTitleDecorationPx));
     const bool accepted = dialog.exec() == QDialog::Accepted;
     if (cancelled)
         *cancelled = !accepted;
