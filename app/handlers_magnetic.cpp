@@ -5,10 +5,9 @@
 #include "dialogs.h"
 #include "number.h"
 
-#include <QDate>
+#include <QDateTime>
 #include <QLocale>
 #include <QStringList>
-#include <QTime>
 
 namespace pelmora {
 
@@ -135,10 +134,7 @@ void FrmPelmora::setTrackData(std::uint8_t code)
     showHint(command);
     setPanels(QString::fromLatin1(command.panel1), QString::fromLatin1(command.panel2));
 
-    const QLocale locale = QLocale::system();
-    const QString defaultText =
-        TrackDefaultText(track, locale.toString(QDate::currentDate(), QLocale::ShortFormat),
-                         locale.toString(QTime::currentTime(), QLocale::ShortFormat));
+    const QString defaultText = TrackDefaultText(track, QDateTime::currentDateTime(), QLocale::system());
     const QString dataHex = InputTrackData(QString::fromLatin1(track.trackName),
                                            QString::fromLatin1(track.charRange), defaultText);
     sendWithData(code, dataHex, command.timeoutMs);

@@ -210,6 +210,16 @@ QString TrackDefaultText(const TrackDataSpec& spec, const QString& date, const Q
     return text;
 }
 
+QString TrackDefaultText(const TrackDataSpec& spec, const QDateTime& now, const QLocale& locale)
+{
+    const QString regional = TrackDefaultText(spec, locale.toString(now.date(), QLocale::ShortFormat),
+                                              locale.toString(now.time(), QLocale::ShortFormat));
+    if (TrackTextAllowed(regional, QLatin1String(spec.charRange)))
+        return regional;
+    return TrackDefaultText(spec, now.date().toString(QStringLiteral("yyyy/MM/dd")),
+                            now.time().toString(QStringLiteral("HH:mm:ss")));
+}
+
 bool TrackTextAllowed(const QString& text, const QString& charRange)
 {
     const uint low = charRange.mid(0, 2).toUInt(nullptr, 16);

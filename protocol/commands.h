@@ -1,6 +1,8 @@
 // The command catalogue of the card unit: one row per command button of the console.
 #pragma once
 
+#include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 #include <cstdint>
@@ -71,6 +73,11 @@ struct TrackDataSpec {
 [[nodiscard]] const TrackDataSpec* FindTrackData(std::uint8_t code);
 // The default text with the date and time put in.
 [[nodiscard]] QString TrackDefaultText(const TrackDataSpec& spec, const QString& date, const QString& time);
+// The default text at a moment: the date and time in the locale's short formats, unless they would put
+// characters into the text that its track cannot hold (a month name on track 1, a mark for the afternoon
+// in another script); then in digits, year/month/day and the 24-hour time, which every track takes.
+[[nodiscard]] QString TrackDefaultText(const TrackDataSpec& spec, const QDateTime& now,
+                                       const QLocale& locale);
 // True when every character of text lies inside charRange, both ends included; STX (02h) and ETX (03h)
 // never do, since they would end the frame early. The empty text passes.
 [[nodiscard]] bool TrackTextAllowed(const QString& text, const QString& charRange);

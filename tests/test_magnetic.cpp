@@ -4,9 +4,8 @@
 #include "console_fixture.h"
 #include "real_operator.h"
 
-#include <QDate>
+#include <QDateTime>
 #include <QLocale>
-#include <QTime>
 #include <QtTest>
 
 using namespace pelmora;
@@ -40,13 +39,14 @@ QByteArray packet(int code, const QString& dataHex)
     return HexToBytes(FramePacket(HexByte(code), dataHex));
 }
 
-QString shortDate()
+// The date and time as a default text may show them: in the regional short formats, or in digits.
+QStringList dateTimeForms(const QDateTime& moment)
 {
-    return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
-}
-QString shortTime()
-{
-    return QLocale::system().toString(QTime::currentTime(), QLocale::ShortFormat);
+    const QLocale locale = QLocale::system();
+    return {locale.toString(moment.date(), QLocale::ShortFormat),
+            locale.toString(moment.time(), QLocale::ShortFormat),
+            moment.date().toString(QStringLiteral("yyyy/MM/dd")),
+            moment.time().toString(QStringLiteral("HH:mm:ss"))};
 }
 
 // The main window on a fake line with the real Qt boxes, every request answered with 20h.
@@ -220,9 +220,9 @@ private Q_SLOTS:
             QString text = pattern;
             return text.replace(QStringLiteral("%1"), date).replace(QStringLiteral("%2"), time);
         };
-        const QString before = fill(shortDate(), shortTime());
+        const QDateTime before = QDateTime::currentDateTime();
         f.window->commandButton(static_cast<std::uint8_t>(code))->click();
-        const QString after = fill(shortDate(), shortTime());
+        const QDateTime after = QDateTime::currentDateTime();
 
         QCOMPARE(f.dialogs.asked.size(), 1);
         const AskedDialog& ask = f.dialogs.asked.first();
@@ -230,10 +230,66 @@ private Q_SLOTS:
         QCOMPARE(ask.text, QStringLiteral("Do you want to input the data?"));
         QCOMPARE(ask.buttons, MsgBoxStyle::YesNo);
         QCOMPARE(ask.title, trackName + QStringLiteral(" - Magnetic Stripe "));
-        // The clock may tick during the click.
+        // The clock may tick during the click; the text is the one of either moment, and it has the
+        // pattern's fixed parts around a date and time in one of their two forms.
         const QByteArray sent = f.port.written;
-        QVERIFY2(sent == packet(code, AsciiToHex(before)) || sent == packet(code, AsciiToHex(after)),
+        const TrackDataSpec& track = *FindTrackData(std::uint8_t(code));
+        QVERIFY2(sent == packet(code, AsciiToHex(TrackDefaultText(track, before, QLocale::system()))) ||
+                     sent == packet(code, AsciiToHex(TrackDefaultText(track, after, QLocale::system()))),
                  sent.toHex().constData());
+        QStringList fits;
+        for (const QDateTime& moment : {before, after}) {
+            const QStringList forms = dateTimeForms(moment);
+            fits << fill(forms.at(0), forms.at(1)) << fill(forms.at(2), forms.at(3));
+        }
+        QVERIFY2(fits.contains(QString::fromLatin1(sent.mid(2, sent.size() - 4))), sent.constData());
+    }
+
+    // The date and time follow the regional settings where the track can hold them, and fall back to
+    // digits where it cannot: the unit answers "34h: Erroneous character" to a month name on track 1.
+    void defaultTextAtAMoment_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("text");
+        const QLocale c = QLocale::c();
+        const QLocale us(QLocale::English, QLocale::UnitedStates);
+        const QLocale de(QLocale::German, QLocale::Germany);
+        const QLocale ko(QLocale::Korean, QLocale::SouthKorea);
+        QTest::newRow("35h C keeps the month name") << 0x35 << c << "Track 1 Data    Date: 18 Dec 2026";
+        QTest::newRow("37h C time") << 0x37 << c << "Track 3 Data    Time: 16:23:17";
+        QTest::newRow("3Bh C month name to digits")
+            << 0x3B << c << "TRACK1 DATA     DATE: 2026/12/18     TIME: 16:23:17";
+        QTest::newRow("3Bh en_US regional")
+            << 0x3B << us << "TRACK1 DATA     DATE: 12/18/26     TIME: 4:23 PM";
+        QTest::newRow("3Bh de_DE regional") << 0x3B << de << "TRACK1 DATA     DATE: 18.12.26     TIME: 16:23";
+        QTest::newRow("3Ah ko_KR afternoon mark to digits") << 0x3A << ko << "Track 3 Data    Time: 16:23:17";
+        QTest::newRow("38h ko_KR date regional") << 0x38 << ko << "Track 1 Data    Date: 26. 12. 18.";
+        QTest::newRow("3Ch has no date") << 0x3C << c << "1234567890123456789012345678901234567";
+    }
+    void defaultTextAtAMoment()
+    {
+        QFETCH(int, code);
+        QFETCH(QLocale, locale);
+        QFETCH(QString, text);
+        const TrackDataSpec& track = *FindTrackData(std::uint8_t(code));
+        const QDateTime moment(QDate(2026, 12, 18), QTime(16, 23, 17));
+        QCOMPARE(TrackDefaultText(track, moment, locale), text);
+        QVERIFY(TrackTextAllowed(text, QLatin1String(track.charRange)));
+    }
+
+    void trackOneDefaultFitsTrackOne()
+    {
+        ConsoleFixture f;
+        f.answerEveryRequest();
+        f.dialogs.answerMsgBox(MsgBoxResult::No);
+        f.window->Cmd3B_Click();
+        const QByteArray sent = f.port.written;
+        QVERIFY(sent.startsWith(QByteArray("\x02\x3B"
+                                           "TRACK1 DATA     DATE: ")));
+        const QString text = QString::fromLatin1(sent.mid(2, sent.size() - 4));
+        QVERIFY2(TrackTextAllowed(text, QStringLiteral("20h - 5Eh")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("     TIME: ")));
     }
 
     void sampleTextOfTrackTwoIs65PrintableCharacters()
@@ -305,7 +361,7 @@ private Q_SLOTS:
         }
         // The default texts of these rows hold no time; a date only changes at midnight.
         if (dataHex.isNull())
-            dataHex = AsciiToHex(TrackDefaultText(track, shortDate(), shortTime()));
+            dataHex = AsciiToHex(TrackDefaultText(track, QDateTime::currentDateTime(), QLocale::system()));
         QCOMPARE(f.port.written, packet(code, dataHex));
     }
 
@@ -403,7 +459,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("panel1");
         QTest::addColumn<QString>("panel2");
         QTest::addColumn<QStringList>("texts");
-        QTest::addColumn<QString>("value"); // reply of the first box as it opened
+        QTest::addColumn<QString>("value"); // reply of the last box as it opened
         const QString writePrompt =
             QStringLiteral("Vantel Series: support reading & writing all 3\r\n"
                            "Corlis Series: support reading all 3 track & writing only track 3\r\n"
@@ -449,7 +505,7 @@ private Q_SLOTS:
             QCOMPARE(s.panel2, panel2);
             QCOMPARE(s.icon, int(QMessageBox::NoIcon));
         }
-        QCOMPARE(op.seen.first().value, value);
+        QCOMPARE(op.seen.last().value, value);
     }
 
     void allowedCharacters_data()

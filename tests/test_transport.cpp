@@ -394,22 +394,34 @@ private Q_SLOTS:
         }
     }
 
-    void cleaningButtonDeclinedWarningTouchesNothing()
+    // GIVEN the hint and the panels of a 46h that the operator cancelled
+    // WHEN the writing-life warning of 5Bh or 91h is declined
+    // THEN the hint and both panels still read as the 46h left them and nothing is sent
+    void declinedWarningTouchesNothing_data()
     {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("codeHex");
+        QTest::newRow("5Bh") << 0x5B << "5B";
+        QTest::newRow("91h") << 0x91 << "91";
+    }
+    void declinedWarningTouchesNothing()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, codeHex);
         ConsoleFixture f;
-        f.answerEveryRequest();
-        f.window->commandButton(0x58)->click();
-        const QString hintBefore = f.hints();
+        f.dialogs.cancelInput();
+        f.window->Cmd46_Click();
+        f.dialogs.asked.clear();
         f.dialogs.answerMsgBox(MsgBoxResult::No);
-        f.window->Cmd5B_Click();
-        QCOMPARE(f.port.writes.size(), 1); // only the 58h request
-        QCOMPARE(f.hints(), hintBefore);
-        QCOMPARE(f.panel(1), QString());
-        QCOMPARE(f.panel(2), QString());
+        f.window->commandButton(static_cast<std::uint8_t>(code))->click();
+        QVERIFY(f.port.written.isEmpty());
+        QCOMPARE(f.hints(), hintOf(0x46));
+        QCOMPARE(f.panel(1), QStringLiteral("Erase + Print -> Card Discharge"));
+        QCOMPARE(f.panel(2), kWait54);
         QCOMPARE(f.dialogs.asked.size(), 1);
         QCOMPARE(f.dialogs.asked.first().title, QStringLiteral("Warning Message"));
         QCOMPARE(f.dialogs.asked.first().buttons, MsgBoxStyle::YesNo);
-        QCOMPARE(f.dialogs.asked.first().text, warning("5B"));
+        QCOMPARE(f.dialogs.asked.first().text, warning(qPrintable(codeHex)));
     }
 
     void cleaningButtonChoice_data()
