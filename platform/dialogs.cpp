@@ -110,8 +110,9 @@ QString QtDialogService::inputBox(const QString& prompt, const QString& title, c
 {
     QInputDialog dialog(boxParent(m_parent));
     dialog.setWindowTitle(title);
-    // The prompt's label is the buddy of the reply box, so a lone "&" would turn into a shortcut mark.
-    dialog.setLabelText(QString(prompt).replace(QLatin1Char('&'), QLatin1String("&&")));
+    // The prompt's label is the buddy of the reply box, which would turn a lone "&" into a shortcut mark:
+    // once the box has built its label, drop the buddy so the prompt shows exactly as written.
+    dialog.setLabelText(prompt);
     dialog.setTextValue(defaultText);
     dialog.setInputMode(QInputDialog::TextInput);
     // Wide enough for the whole title (the window manager cuts a title short to the box's width).
@@ -122,6 +123,12 @@ QString QtDialogService::inputBox(const QString& prompt, const QString& title, c
     if (auto* reply = dialog.findChild<QLineEdit*>())
         reply->setMinimumWidth(
             std::min(widest, dialog.fontMetrics().horizontalAdvance(title) + kTitleDecorationPx));
+    (void)dialog.sizeHint();
+    if (auto* label = dialog.findChild<QLabel*>()) {
+        label->setBuddy(nullptr);
+        label->clear(); // setText ignores the same text, and would keep the shortcut mark
+        label->setText(prompt);
+    }
     const bool accepted = dialog.exec() == QDialog::Accepted;
     if (cancelled)
         *cancelled = !accepted;

@@ -5,6 +5,7 @@
 #include "real_operator.h"
 
 #include <QInputDialog>
+#include <QLabel>
 #include <QRadioButton>
 #include <QtTest>
 
@@ -164,10 +165,14 @@ private Q_SLOTS:
         QFETCH(bool, accept);
         QtDialogService dialogs;
         QString label;
+        QString shownText;
+        bool shownBuddy = true;
         QTimer::singleShot(0, this, [&] {
             auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
             QVERIFY(box);
             label = box->labelText();
+            if (auto* shown = box->findChild<QLabel*>())
+                shownText = shown->text(), shownBuddy = shown->buddy() != nullptr;
             box->setTextValue(QString());
             accept ? box->accept() : box->reject();
         });
@@ -177,8 +182,10 @@ private Q_SLOTS:
         QCOMPARE(cancelled, !accept);
         QVERIFY(reply.isEmpty());
         QCOMPARE(reply.isNull(), !accept);
-        // A lone "&" would be drawn as a shortcut mark under the next letter.
-        QCOMPARE(label, QStringLiteral("reading && writing"));
+        // The prompt as written, and no shortcut mark drawn for its lone "&".
+        QCOMPARE(label, QStringLiteral("reading & writing"));
+        QCOMPARE(shownText, QStringLiteral("reading & writing"));
+        QVERIFY(!shownBuddy);
     }
 
     void cancelledDischargeLeavesHintAndPanels()
