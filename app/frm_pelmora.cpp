@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QSerialPortInfo>
 #include <QStatusBar>
 #include <QStyleOptionButton>
@@ -522,6 +523,9 @@ void FrmPelmora::SendCommand(const QString& request, int timeoutMs)
     const QString hintsBefore = m_lblHints->text();
     Q_EMIT transactionStarted();
 
+    // Locking moves the keyboard focus off the clicked button onto a cancel button, where a later Space
+    // or Enter would send a cancel: give it back once the buttons are unlocked.
+    const QPointer<QWidget> focusBefore = record.nested ? nullptr : QApplication::focusWidget();
     LockCommandButtons(true);
     m_timeOut->stop();
     QCoreApplication::processEvents();
@@ -583,6 +587,9 @@ void FrmPelmora::SendCommand(const QString& request, int timeoutMs)
     }
     m_txtResponse->setCursorPosition(0);
     LockCommandButtons(false);
+    if (focusBefore && focusBefore->isEnabled() && focusBefore->isVisible() &&
+        focusBefore->window() == window())
+        focusBefore->setFocus(Qt::OtherFocusReason);
     --m_depth;
 
     record.command = request.mid(2, 2);

@@ -175,6 +175,20 @@ private Q_SLOTS:
         QVERIFY(clock.elapsed() < 150); // not the 200 ms of the shortened 21h time-out
     }
 
+    void keyboardFocusComesBackToTheClickedButton()
+    {
+        ConsoleFixture f;
+        f.answerEveryRequest();
+        f.window->show();
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        CommandButton* b58 = f.window->commandButton(0x58);
+        b58->setFocus(Qt::MouseFocusReason);
+        QTest::mouseClick(b58, Qt::LeftButton);
+        QCOMPARE(f.port.writes.size(), 1);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(b58));
+    }
+
     void closedPortEndsAtOnceWithAMessage()
     {
         ConsoleFixture f;
