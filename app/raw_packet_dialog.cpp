@@ -35,7 +35,10 @@ RawPacket BuildRawPacket(const QString& command, const QString& data, bool asTex
         return {{}, QStringLiteral("The command code must be two hex digits, for example 58.")};
     QString dataHex;
     if (asText) {
-        dataHex = AsciiToHex(data);
+        // A line break typed in the data box is the unit's CR LF.
+        dataHex = AsciiToHex(QString(data)
+                                 .replace(QLatin1String("\r\n"), QLatin1String("\n"))
+                                 .replace(QLatin1Char('\n'), QLatin1String("\r\n")));
     } else {
         // Blanks may separate the bytes, never split one.
         const QStringList groups = data.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);

@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
 
+#include <limits>
+
 namespace pelmora {
 
 bool NumberBoxTakesKey(int key, const QString& text)
@@ -29,6 +31,8 @@ NumberBox::NumberBox(const QString& text, QWidget* parent) : QLineEdit(text, par
     // Paste, drop and the X11 middle-click bypass the key filter; the validator turns away any of them
     // that would bring in something other than digits.
     setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
+    // The boxes pass on whatever the operator gave, however long: no silent cut at Qt's default length.
+    setMaxLength(std::numeric_limits<int>::max());
 }
 
 void NumberBox::keyPressEvent(QKeyEvent* event)

@@ -11,11 +11,14 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace pelmora {
 
@@ -78,6 +81,7 @@ FrmExternalFont::FrmExternalFont(Common& common, DialogService& dialogs, QWidget
     m_comboImageNo->setObjectName(QStringLiteral("ComboImageNo"));
     m_comboImageNo->setEditable(true);
     m_comboImageNo->setInsertPolicy(QComboBox::NoInsert);
+    m_comboImageNo->lineEdit()->setMaxLength(std::numeric_limits<int>::max()); // passed on unchanged
     // The typed text is sent as it stands: Enter must not swap a typed "a" for the listed "A".
     m_comboImageNo->completer()->setCaseSensitivity(Qt::CaseSensitive);
     for (const char c : QByteArray(kRegistrationNumbers))

@@ -20,6 +20,8 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace pelmora {
 
 namespace {
@@ -65,6 +67,7 @@ FrmExternalImage::FrmExternalImage(Common& common, DialogService& dialogs, QWidg
         box->setFixedWidth(kCoordinateBoxWidthPx);
         // The key filter stops typing; the validator also stops pasting and dropping anything but digits.
         box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), box));
+        box->setMaxLength(std::numeric_limits<int>::max()); // sent as typed, however long
         box->installEventFilter(this);
         label->setBuddy(box);
         top->addWidget(label);

@@ -26,7 +26,7 @@ using namespace pelmora::test;
 namespace {
 
 constexpr int kLong = 100000;
-// Below the 32767 characters a line edit keeps by default (see composerBoxesKeepLongText_knownFault).
+// Below the 32767 characters a line edit keeps by default (see composerBoxesKeepLongText).
 constexpr int kBoxLong = 30000;
 const QString kCancel = QStringLiteral("<Cancel>");
 
@@ -371,10 +371,9 @@ private Q_SLOTS:
         QVERIFY(stillUsable(f));
     }
 
-    // A paste into a composer's line edit is cut at 32767 characters without a word, Qt's default
-    // maximum length; the barcode coordinates in particular are to take any number of digits, and every
-    // other box sends what it holds. Kept apart so the suite stays green until the boxes lift the limit.
-    void composerBoxesKeepLongText_knownFault_data()
+    // A paste into a composer's line edit is not cut at Qt's default 32767 characters: the barcode
+    // coordinates in particular take any number of digits, and every other box sends what it holds.
+    void composerBoxesKeepLongText_data()
     {
         QTest::addColumn<QString>("composer");
         QTest::addColumn<QString>("box");
@@ -390,7 +389,7 @@ private Q_SLOTS:
                                           << "ComboImageNo";
     }
 
-    void composerBoxesKeepLongText_knownFault()
+    void composerBoxesKeepLongText()
     {
         QFETCH(QString, composer);
         QFETCH(QString, box);
@@ -414,7 +413,6 @@ private Q_SLOTS:
         }
         QVERIFY(edit);
         paste(edit, QString(kLong, QLatin1Char('7')));
-        QEXPECT_FAIL("", "line edits keep only 32767 characters", Continue);
         QCOMPARE(edit->text().size(), kLong);
         d->reject();
     }
@@ -463,8 +461,12 @@ private Q_SLOTS:
             << "91" << QString(kLong, QLatin1Char('4')) << false << true << QByteArray(kLong / 2, 'D');
         QTest::newRow("100000 characters as text")
             << "91" << QString(kLong, QLatin1Char('z')) << true << true << QByteArray(kLong, 'z');
-        QTest::newRow("text outside the code page") << "91" << kOutsideCodePage + kControlsNoCr << true
-                                                    << true << encoded(kOutsideCodePage + kControlsNoCr);
+        QTest::newRow("text outside the code page")
+            << "91" << kOutsideCodePage + kControlsNoCr << true
+            << true
+            // a line break in the text goes out as the unit's CR LF
+            << encoded(QString(kOutsideCodePage + kControlsNoCr)
+                           .replace(QLatin1Char('\n'), QLatin1String("\r\n")));
         QTest::newRow("not hex") << "91" << QStringLiteral("4G") << false << false << QByteArray();
         QTest::newRow("half a byte") << "91" << QStringLiteral("414") << false << false << QByteArray();
         QTest::newRow("control characters as hex") << "91" << kControls << false << false << QByteArray();
