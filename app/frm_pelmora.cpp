@@ -46,6 +46,7 @@ constexpr qsizetype kIdleReceivedHexChars = 2 * 64 * 1024;
 // The window repaints at most this often: more than a screen shows, far less than a transaction rate.
 constexpr int kMinRepaintIntervalMs = 8;
 constexpr char kNineBlanks[] = "         ";
+constexpr qsizetype kMaxResponseToolTipChars = 400;
 constexpr char kAboutTitle[] = "Trelko Vantel/Corlis series Command Demonstration - Version 1.01";
 
 QString defaultDevice(int portNumber)
@@ -187,6 +188,12 @@ bool FrmPelmora::event(QEvent* event)
 void FrmPelmora::closeEvent(QCloseEvent* event)
 {
     m_port.close();
+    // A waiting transaction would otherwise keep the program running, without a window, for the rest
+    // of its time-out (a minute for 52h).
+    if (m_depth > 0) {
+        m_unloading = true;
+        m_waitDone = true;
+    }
     QMainWindow::closeEvent(event);
 }
 
@@ -257,6 +264,11 @@ void FrmPelmora::buildWindow()
     m_txtSyntax->setFont(unshaped);
     QLabel* lblResponse = makeLabel("LblResponse", "Response :", 24, 640);
     m_txtResponse = makeBox("TxtResponse", "Response", 120, 632, 553);
+    // A port message is longer than the box: the tool tip shows it whole (answers, when they are short).
+    connect(m_txtResponse, &QLineEdit::textChanged, m_txtResponse,
+            [box = m_txtResponse](const QString& text) {
+                box->setToolTip(text.size() <= kMaxResponseToolTipChars ? text : QString());
+            });
     lblCommand->setBuddy(m_txtCommand);
     lblSyntax->setBuddy(m_txtSyntax);
     lblResponse->setBuddy(m_txtResponse);
@@ -327,6 +339,16 @@ void FrmPelmora::buildMenus()
         connect(item, &QAction::triggered, this, [this, item, text] { selectSpeed(item, text); });
         m_speedItems.append(item);
     }
+
+    // The menu titles carry no shortcut marks, so F10 (as on the common desktops) opens the menu bar
+    // from the keyboard.
+    auto* openMenus = new QAction(this);
+    openMenus->setObjectName(QStringLiteral("OpenMenuBar"));
+    openMenus->setShortcut(Qt::Key_F10);
+    openMenus->setShortcutContext(Qt::WindowShortcut);
+    connect(openMenus, &QAction::triggered, this,
+            [this, setting] { menuBar()->setActiveAction(setting->menuAction()); });
+    addAction(openMenus);
 
     QAction* about = menuBar()->addAction(QStringLiteral("About"));
     about->setObjectName(QStringLiteral("Mnu_About"));
@@ -426,10 +448,8 @@ void FrmPelmora::selectPort(int portNumber, const QString& device)
                 (portNumber == 0 && a->data().toString() == device))
                 a->setChecked(true);
     m_portNumber = portNumber;
+    // The boxes keep the last request and answer; a command sent now says the port is closed.
     m_port.setPortName(device);
-    reportPortState(
-        QStringLiteral("Port %1 selected: choose a line speed under Setting > Baud Rate to open it.")
-            .arg(device));
 }
 
 void FrmPelmora::selectSpeed(QAction* item, const QString& settingsText)
@@ -446,8 +466,10 @@ void FrmPelmora::openPort()
     if (m_port.open()) {
         m_port.discardInput();
         m_port.discardOutput();
-        if (!m_txtResponse->text().isEmpty() && m_depth == 0)
+        // A note on the port that no longer holds goes; the last answer stays.
+        if (m_depth == 0 && !m_portNote.isEmpty() && m_txtResponse->text() == m_portNote)
             m_txtResponse->clear();
+        m_portNote.clear();
         return;
     }
     reportPortState(m_port.errorText());
@@ -455,6 +477,7 @@ void FrmPelmora::openPort()
 
 void FrmPelmora::reportPortState(const QString& text)
 {
+    m_portNote = text;
     m_txtResponse->setText(text);
     m_txtResponse->setCursorPosition(0);
 }
@@ -548,6 +571,7 @@ void FrmPelmora::SendCommand(const QString& request, int timeoutMs)
     const int lostAtStart = m_lostCount;
     if (!m_port.isOpen() || !m_port.write(bytes)) {
         m_txtResponse->setText(PortClosedText(m_port.portName()));
+        m_portNote = m_txtResponse->text();
     } else {
         while (true) {
             if (m_timeUp) {
@@ -557,8 +581,12 @@ void FrmPelmora::SendCommand(const QString& request, int timeoutMs)
             WaitMilliseconds(kPollMs);
             if (m_lostCount != lostAtStart) {
                 m_txtResponse->setText(m_lostReason);
+                m_portNote = m_lostReason;
                 break;
             }
+            // The window was closed: nobody reads the answer, and the program ends once this returns.
+            if (m_unloading)
+                break;
             const ReceiveVerdict verdict = JudgeReceived(m_receivedHex, request);
             if (verdict == ReceiveVerdict::Resend) {
                 m_receivedHex.clear();
@@ -590,7 +618,8 @@ void FrmPelmora::SendCommand(const QString& request, int timeoutMs)
     if (focusBefore && focusBefore->isEnabled() && focusBefore->isVisible() &&
         focusBefore->window() == window())
         focusBefore->setFocus(Qt::OtherFocusReason);
-    --m_depth;
+    if (--m_depth == 0)
+        m_unloading = false;
 
     record.command = request.mid(2, 2);
     record.request = SpacedHex(request);

@@ -177,6 +177,9 @@ private:
     QTimer* m_waitTimer = nullptr;
     int m_lostCount = 0; // increases when the device goes away, so a waiting transaction can end
     QString m_lostReason;
+    // The port failure or closed-port text last put into TxtResponse; cleared once the port opens.
+    QString m_portNote;
+    bool m_unloading = false;       // the window was closed while a transaction waited
     int m_depth = 0;                // nesting depth of SendCommand
     QElapsedTimer m_sincePaint;     // since the window last repainted
     QTimer* m_paintTimer = nullptr; // a repaint held back until the interval has passed

@@ -16,9 +16,13 @@ namespace pelmora {
 
 namespace {
 
+// Room the window manager takes from a title bar for its icon and buttons.
+constexpr int kTitleDecorationPx = 140;
+
 // QMessageBox caps its width well below the screen's and wraps only at blanks, so a long run without one
-// (the 144 digits of a font's data) would be cut off: widen the box once shown, as far as the screen
-// allows, so the whole text can be read.
+// (the 144 digits of a font's data) would be cut off, and the window manager cuts a title short to the
+// box's width: widen the box once shown, as far as the screen allows, so the whole text and the whole
+// title can be read.
 class WideMessageBox final : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
@@ -27,20 +31,36 @@ protected:
     void showEvent(QShowEvent* event) override
     {
         QMessageBox::showEvent(event);
-        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-        if (!label)
-            return;
-        int longest = 0;
-        for (const QString& word :
-             text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
-            longest = std::max(longest, label->fontMetrics().horizontalAdvance(word));
-        constexpr int kRightMarginPx = 24;
-        const int needed = label->geometry().x() + longest + kRightMarginPx;
-        if (needed <= width())
-            return;
+        widen();
+    }
+    // QMessageBox sets its own fixed size again on every layout request.
+    bool event(QEvent* event) override
+    {
+        const bool handled = QMessageBox::event(event);
+        if (event->type() == QEvent::LayoutRequest && isVisible())
+            widen();
+        return handled;
+    }
+
+private:
+    void widen()
+    {
+        int needed = fontMetrics().horizontalAdvance(windowTitle()) + kTitleDecorationPx;
+        if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            int longest = 0;
+            for (const QString& word :
+                 text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+                longest = std::max(longest, label->fontMetrics().horizontalAdvance(word));
+            constexpr int kRightMarginPx = 24;
+            needed = std::max(needed, label->geometry().x() + longest + kRightMarginPx);
+        }
         const QScreen* s = screen();
         const int widest = s ? s->availableGeometry().width() - 40 : 1200;
-        setFixedSize(std::min(widest, needed), height());
+        needed = std::min(widest, needed);
+        if (needed <= width())
+            return;
+        setFixedSize(needed, height());
+        QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
     }
 };
 
@@ -116,7 +136,6 @@ QString QtDialogService::inputBox(const QString& prompt, const QString& title, c
     dialog.setTextValue(defaultText);
     dialog.setInputMode(QInputDialog::TextInput);
     // Wide enough for the whole title (the window manager cuts a title short to the box's width).
-    constexpr int kTitleDecorationPx = 140;
     const QScreen* screen = dialog.screen();
     const int widest = screen ? screen->availableGeometry().width() - 40 : 1200;
     // The box's layout sets its own minimum size, so widen it through its reply box.

@@ -171,6 +171,85 @@ private Q_SLOTS:
         QCOMPARE(DecodeResponseLine(received, AnswerLabel(code)), line);
     }
 
+    // Every label with a normal status (no status text) and with an error status (text, then data).
+    void decodeEveryLabel_data()
+    {
+        QTest::addColumn<QString>("cmd");
+        QTest::addColumn<QString>("label");
+        const char* const rows[][2] = {
+            {"21", "First Track: "},
+            {"25", "First Track: "},
+            {"22", "Second Track: "},
+            {"26", "Second Track: "},
+            {"23", "Third Track: "},
+            {"27", "Third Track: "},
+            {"29", "First Track Buffer: "},
+            {"2A", "Second Track Buffer: "},
+            {"2B", "Third Track Buffer: "},
+            {"58", "ROM Version: "},
+            {"59", "Status Request: "},
+            {"95", "Transport Count: "},
+            {"96", "Print Count: "},
+            {"46", ""},
+            {"5A", ""},
+            {"31", ""},
+            {"91", ""},
+        };
+        for (const auto& r : rows)
+            QTest::newRow(r[0]) << QString::fromLatin1(r[0]) << QString::fromLatin1(r[1]);
+    }
+    void decodeEveryLabel()
+    {
+        QFETCH(QString, cmd);
+        QFETCH(QString, label);
+        const auto code = static_cast<std::uint8_t>(cmd.toUInt(nullptr, 16));
+        QCOMPARE(AnswerLabel(code), label);
+        const QString normal = label.isEmpty() ? QStringLiteral("20h: Normal Status") : QString();
+        QCOMPARE(DecodeResponseLine(answer(cmd, "20", "3132"), label), "\r\n" + label + normal + "12");
+        QCOMPARE(DecodeResponseLine(answer(cmd, "34", "3132"), label),
+                 "\r\n" + label + "34h: Erroneous character12");
+        QCOMPARE(DecodeResponseLine(answer(cmd, "22", "3132"), label),
+                 "\r\n" + label + "22h: No targeted Card");
+    }
+
+    void decodeEveryStatus_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("text");
+        const char* const rows[][2] = {
+            {"20", "20h: Normal Status"},
+            {"23", "23h: No magnetic stripe or other error"},
+            {"31", "31h: Parity Error"},
+            {"32", "32h: No Start code or End code"},
+            {"33", "33h: LRC Error"},
+            {"34", "34h: Erroneous character"},
+            {"37", "37h: Magnetic Stripe writing error"},
+            {"38", "38h: Card jam"},
+            {"40", "40h: Cover open"},
+            {"41", "41h: Invalid command"},
+            {"42", "42h: CAM motor error"},
+            {"43", "43h: Erase head temperature error"},
+            {"45", "45h: EEPROM error"},
+            {"4C", "4Ch: Non-Compatible BMP file data"},
+            {"51", "51h: Expansion buffer overflow error"},
+            {"00", "Unknown response"},
+            {"21", "Unknown response"},
+            {"99", "Unknown response"},
+            {"FF", "Unknown response"},
+        };
+        for (const auto& r : rows)
+            QTest::newRow(r[0]) << QString::fromLatin1(r[0]) << QString::fromLatin1(r[1]);
+    }
+    void decodeEveryStatus()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, text);
+        QCOMPARE(StatusText(static_cast<std::uint8_t>(status.toUInt(nullptr, 16))), text);
+        // Without a label: CR LF, the status text and the data characters, nothing between them.
+        QCOMPARE(DecodeResponseLine(answer("40", status, "4F4B"), QString()), "\r\n" + text + "OK");
+        QCOMPARE(DecodeResponseLine(answer("40", status, ""), QString()), "\r\n" + text);
+    }
+
     void judge_data()
     {
         QTest::addColumn<QString>("received");

@@ -2,7 +2,13 @@
 #include "console_fixture.h"
 #include "serial_port.h"
 
+#include "dialogs.h"
+
 #include <QAction>
+#include <QFrame>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
 #include <QtTest>
 
 using namespace pelmora;
@@ -20,6 +26,18 @@ QStringList checkedSpeeds(FrmPelmora& w)
         if (item(w, n)->isChecked())
             out << QString::fromLatin1(n);
     return out;
+}
+QStringList checkedPortItems(FrmPelmora& w)
+{
+    QStringList out;
+    for (const char* n : {"Mnu_COM1", "Mnu_COM2", "Mnu_OtherDevice"})
+        if (item(w, n)->isChecked())
+            out << QString::fromLatin1(n);
+    return out;
+}
+QWidget* child(FrmPelmora& w, const char* name)
+{
+    return w.findChild<QWidget*>(QString::fromLatin1(name));
 }
 } // namespace
 
@@ -70,6 +88,214 @@ private Q_SLOTS:
         item(*f.window, "Mnu_COM1")->trigger();
         QVERIFY(!f.port.isOpen());
         QVERIFY(item(*f.window, "Mnu_COM1")->isChecked());
+    }
+
+    // Each step is a menu item; "other:PATH" answers "Other device..." with PATH, "other:" cancels it.
+    void menuSequences_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("portItems");
+        QTest::addColumn<QStringList>("speeds");
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<int>("device"); // 1 or 2: that port item's device; 0: /dev/ttyACM3
+        const QStringList com1{QStringLiteral("Mnu_COM1")};
+        const QStringList com2{QStringLiteral("Mnu_COM2")};
+        const QStringList other{QStringLiteral("Mnu_OtherDevice")};
+        QTest::newRow("COM 2 closes")
+            << QStringList{"Mnu_COM2"} << com2 << QStringList() << false << "9600,N,8,1" << 2;
+        QTest::newRow("then 38400 opens port 2") << QStringList{"Mnu_COM2", "Mnu_38400"} << com2
+                                                 << QStringList{"Mnu_38400"} << true << "38400,N,8,1" << 2;
+        QTest::newRow("9600 on the open port")
+            << QStringList{"Mnu_9600"} << com1 << QStringList{"Mnu_9600"} << true << "9600,N,8,1" << 1;
+        QTest::newRow("the checked speed again stays checked")
+            << QStringList{"Mnu_19200", "Mnu_19200"} << com1 << QStringList{"Mnu_19200"} << true
+            << "19200,N,8,1" << 1;
+        QTest::newRow("one speed after another") << QStringList{"Mnu_2400", "Mnu_4800"} << com1
+                                                 << QStringList{"Mnu_4800"} << true << "4800,N,8,1" << 1;
+        QTest::newRow("COM 1 when selected still closes")
+            << QStringList{"Mnu_COM1"} << com1 << QStringList() << false << "9600,N,8,1" << 1;
+        QTest::newRow("COM 2, COM 1, 4800") << QStringList{"Mnu_COM2", "Mnu_COM1", "Mnu_4800"} << com1
+                                            << QStringList{"Mnu_4800"} << true << "4800,N,8,1" << 1;
+        QTest::newRow("speed kept across a port change")
+            << QStringList{"Mnu_19200", "Mnu_COM2"} << com2 << QStringList{"Mnu_19200"} << false
+            << "19200,N,8,1" << 2;
+        QTest::newRow("other device")
+            << QStringList{"other:/dev/ttyACM3"} << other << QStringList() << false << "9600,N,8,1" << 0;
+        QTest::newRow("other device, then COM 2") << QStringList{"other:/dev/ttyACM3", "Mnu_COM2"} << com2
+                                                  << QStringList() << false << "9600,N,8,1" << 2;
+        QTest::newRow("other device cancelled changes nothing")
+            << QStringList{"other:"} << com1 << QStringList() << true << "9600,N,8,1" << 1;
+        QTest::newRow("other device cancelled when it is the choice")
+            << QStringList{"other:/dev/ttyACM3", "Mnu_2400", "other:"} << other << QStringList{"Mnu_2400"}
+            << true << "2400,N,8,1" << 0;
+    }
+    void menuSequences()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, portItems);
+        QFETCH(QStringList, speeds);
+        QFETCH(bool, open);
+        QFETCH(QString, settings);
+        QFETCH(int, device);
+        ConsoleFixture f;
+        for (const QString& step : steps) {
+            if (step.startsWith(QLatin1String("other:"))) {
+                const QString path = step.mid(6);
+                if (path.isEmpty())
+                    f.dialogs.cancelInput();
+                else
+                    f.dialogs.answerInput(path);
+                item(*f.window, "Mnu_OtherDevice")->trigger();
+            } else {
+                item(*f.window, qPrintable(step))->trigger();
+            }
+        }
+        QCOMPARE(checkedPortItems(*f.window), portItems);
+        QCOMPARE(checkedSpeeds(*f.window), speeds);
+        QCOMPARE(f.port.isOpen(), open);
+        QCOMPARE(f.port.settings(), settings);
+        QCOMPARE(f.port.portName(),
+                 device == 0 ? QStringLiteral("/dev/ttyACM3") : f.window->deviceForPort(device));
+    }
+
+    // GIVEN an answer in the boxes
+    // WHEN the operator changes the port and the line speed
+    // THEN the boxes still show that request and answer.
+    void portAndSpeedItemsKeepTheLastAnswer()
+    {
+        ConsoleFixture f;
+        f.answerEveryRequest(0x20, "V1.0");
+        f.window->commandButton(0x58)->click();
+        const QString answer = f.response();
+        QVERIFY(answer.startsWith(QStringLiteral("02 58 20")));
+        item(*f.window, "Mnu_COM2")->trigger();
+        QCOMPARE(f.response(), answer);
+        item(*f.window, "Mnu_38400")->trigger();
+        QVERIFY(f.port.isOpen());
+        QCOMPARE(f.response(), answer);
+        QCOMPARE(f.syntax(), QStringLiteral("02 58 03 5B "));
+    }
+
+    void portNoteGoesOnceThePortOpens()
+    {
+        ConsoleFixture f;
+        item(*f.window, "Mnu_COM2")->trigger();
+        f.window->commandButton(0x58)->click();
+        QCOMPARE(f.response(), PortClosedText(f.port.portName()));
+        // The whole note, also where it is wider than the box.
+        QCOMPARE(child(*f.window, "TxtResponse")->toolTip(), f.response());
+        item(*f.window, "Mnu_9600")->trigger();
+        QCOMPARE(f.response(), QString());
+    }
+
+    void windowLayout()
+    {
+        ConsoleFixture f;
+        FrmPelmora& w = *f.window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.centralWidget()->width(), 680);
+        QCOMPARE(w.centralWidget()->height() + w.statusBar()->height(), 689);
+        QCOMPARE(w.width(), 680);
+        for (int i = 0; i < 5; ++i) {
+            auto* line = w.findChild<QFrame*>(QStringLiteral("Line%1").arg(i + 1));
+            QVERIFY(line);
+            const int y = QList<int>{200, 352, 408, 464, 520}.at(i);
+            QCOMPARE(line->geometry().left(), 8);
+            QCOMPARE(line->geometry().right() + 1, 672);
+            QVERIFY2(line->geometry().top() <= y && line->geometry().bottom() >= y,
+                     qPrintable(line->objectName()));
+        }
+        const struct {
+            const char* name;
+            QRect rect;
+            const char* text;
+        } controls[] = {
+            {"lblCommand", {24, 528, 81, 25}, "Command :"},   {"TxtCommand", {120, 528, 33, 28}, ""},
+            {"LblSyntax", {24, 596, 81, 25}, "Syntax :"},     {"TxtSyntax", {120, 592, 553, 28}, ""},
+            {"LblResponse", {24, 640, 81, 25}, "Response :"}, {"TxtResponse", {120, 632, 553, 28}, ""},
+        };
+        for (const auto& c : controls) {
+            QWidget* widget = child(w, c.name);
+            QVERIFY2(widget, c.name);
+            QCOMPARE(widget->geometry(), c.rect);
+            if (auto* label = qobject_cast<QLabel*>(widget))
+                QCOMPARE(label->text(), QLatin1String(c.text));
+        }
+        QCOMPARE(child(w, "LblHints")->pos(), QPoint(168, 528));
+        QCOMPARE(child(w, "StatusPanel1")->width(), 380);
+        QCOMPARE(child(w, "StatusPanel2")->width(), 300);
+        QVERIFY(child(w, "StatusPanel2")->geometry().right() < w.statusBar()->width());
+        QCOMPARE(w.statusBar()->objectName(), QStringLiteral("StatusBarFrmMain"));
+    }
+
+    void f10OpensTheMenuBarFromTheKeyboard()
+    {
+        ConsoleFixture f;
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        QTest::keyClick(f.window.get(), Qt::Key_F10);
+        QAction* active = f.window->menuBar()->activeAction();
+        QVERIFY(active);
+        QCOMPARE(active->text(), QStringLiteral("Setting"));
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    }
+
+    // The About box through the real message box: the title whole, only an OK button, no icon.
+    void aboutBoxIsOkOnlyWithoutIcon()
+    {
+        FakeSerialPort port;
+        QtDialogService dialogs;
+        FrmPelmora w(port, dialogs, {});
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QString title =
+            QStringLiteral("Trelko Vantel/Corlis series Command Demonstration - Version 1.01");
+        // What the box showed, read while it is up and compared once it is closed.
+        QString seenTitle;
+        int icon = -1;
+        QList<QMessageBox::StandardButton> buttons;
+        int width = 0;
+        int titleWidth = 0;
+        QTimer::singleShot(50, &w, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            seenTitle = box->windowTitle();
+            icon = box->icon();
+            for (QAbstractButton* b : box->buttons())
+                buttons << box->standardButton(b);
+            width = box->width();
+            titleWidth = box->fontMetrics().horizontalAdvance(title);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        item(w, "Mnu_About")->trigger();
+        QCOMPARE(seenTitle, title);
+        QCOMPARE(icon, int(QMessageBox::NoIcon));
+        QCOMPARE(buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+        // Room beside the title for the window manager's icon and buttons, so it is not cut short.
+        QVERIFY2(width >= titleWidth + 100, qPrintable(QStringLiteral("%1 %2").arg(width).arg(titleWidth)));
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // GIVEN a 52h cleaning that waits up to a minute
+    // WHEN the operator closes the window
+    // THEN the port closes and the wait ends, so the program does not linger without a window.
+    void closingTheWindowEndsAWaitingTransaction()
+    {
+        ConsoleFixture f(6); // the minute becomes 10 s
+        f.window->show();
+        f.port.onWrite = [&](const QByteArray&) {
+            QTimer::singleShot(20, f.window.get(), [&] { f.window->close(); });
+        };
+        QElapsedTimer clock;
+        clock.start();
+        f.window->commandButton(0x52)->click();
+        QVERIFY(clock.elapsed() < 5000);
+        QVERIFY(!f.port.isOpen());
+        QVERIFY(!f.window->transactionRunning());
     }
 
     void portOneStandsForTheGivenDevice()

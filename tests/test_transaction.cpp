@@ -36,6 +36,8 @@ private Q_SLOTS:
         QTest::newRow("reject, whatever follows") << QByteArray("\x10\x06\x02", 3) << QString(kRejectText);
         QTest::newRow("unexpected byte")
             << QByteArray("\x07\x02", 2) << QString(kUnknownControlText) + QStringLiteral("0702");
+        QTest::newRow("unexpected byte, all that came with it")
+            << QByteArray("\x07\x02\x21\x20", 4) << QString(kUnknownControlText) + QStringLiteral("07022120");
         QTest::newRow("other command never completes") << AnswerFrame(0x22, 0x20) << QString(kTimeUpText);
         QTest::newRow("wrong BCC never completes")
             << QByteArray("\x06\x02\x21\x20\x41\x03\x44", 7) << QString(kTimeUpText);
@@ -69,13 +71,18 @@ private Q_SLOTS:
         QVERIFY(f.hints().endsWith(QStringLiteral("\r\nROM Version: V1.0")));
     }
 
+    // Whatever arrives is kept, and what waits to be sent is not dropped, when a port event comes.
     void receiveEventsAppendAcrossPieces()
     {
         ConsoleFixture f;
         f.port.open();
+        const int inputDiscards = f.port.inputDiscards;
+        const int outputDiscards = f.port.outputDiscards;
         f.port.deliver(QByteArray("\x06", 1));
         f.port.deliver(QByteArray("\x02\x21", 2));
         QCOMPARE(f.window->receivedHex(), QStringLiteral("060221"));
+        QCOMPARE(f.port.inputDiscards, inputDiscards);
+        QCOMPARE(f.port.outputDiscards, outputDiscards);
     }
 
     void resendRepeatsRequestByteByByteWithoutRestartingTimeOut()
@@ -157,6 +164,56 @@ private Q_SLOTS:
         // The outer one found the inner answer (command 54h) and timed out on the inner time-out.
         QCOMPARE(f.response(), QStringLiteral("Time up! 02 54 20 03 77 "));
         QVERIFY(f.window->commandButton(0x21)->isEnabled());
+    }
+
+    // GIVEN a 21h read waiting with a long time-out
+    // WHEN 54h is clicked and its own transaction ends in each of its ways
+    // THEN the outer one applies its tests to what the inner one left.
+    void nestedOutcomes_data()
+    {
+        QTest::addColumn<QByteArray>("innerAnswer"); // empty: the inner one times out
+        QTest::addColumn<QString>("innerResponse");
+        QTest::addColumn<QString>("outerResponse");
+        const QByteArray complete = AnswerFrame(0x54, 0x20);
+        QTest::newRow("inner complete")
+            << complete << QStringLiteral("02 54 20 03 77 ") << QStringLiteral("Time up! 02 54 20 03 77 ");
+        QTest::newRow("inner reject")
+            << QByteArray(1, '\x10') << QString(kRejectText) << QString(kRejectText);
+        QTest::newRow("inner unexpected byte")
+            << QByteArray(1, '\x07') << QString(kUnknownControlText) + QStringLiteral("07")
+            << QString(kUnknownControlText) + QStringLiteral("07");
+        QTest::newRow("inner time-up")
+            << QByteArray() << QString(kTimeUpText) << QString(kTimeUpText) + QString(kTimeUpText);
+    }
+    void nestedOutcomes()
+    {
+        QFETCH(QByteArray, innerAnswer);
+        QFETCH(QString, innerResponse);
+        QFETCH(QString, outerResponse);
+        ConsoleFixture f;
+        QString seenAfterInner;
+        bool unlockedAfterInner = false;
+        f.port.onWrite = [&](const QByteArray& bytes) {
+            if (bytes.at(1) == '\x21')
+                QTimer::singleShot(5, &f.port, [&] {
+                    f.window->commandButton(0x54)->click();
+                    // The inner one has run to its end inside the outer wait.
+                    seenAfterInner = f.response();
+                    unlockedAfterInner = f.window->commandButton(0x58)->isEnabled();
+                });
+            if (bytes.at(1) == '\x54' && !innerAnswer.isEmpty())
+                QTimer::singleShot(0, &f.port, [&] { f.port.deliver(innerAnswer); });
+        };
+        QElapsedTimer clock;
+        clock.start();
+        f.window->SendCommand(k21, 60000); // 600 ms here; the inner 54h has 50 ms
+        QCOMPARE(seenAfterInner, innerResponse);
+        QVERIFY(unlockedAfterInner);
+        QCOMPARE(f.response(), outerResponse);
+        QCOMPARE(f.command(), QStringLiteral("54"));
+        QVERIFY(clock.elapsed() < 500); // ended on the inner one's state, not its own time-out
+        QVERIFY(f.window->commandButton(0x21)->isEnabled());
+        QCOMPARE(f.panel(1), QString());
     }
 
     void nestedRejectEndsBothWithTheSameExit()

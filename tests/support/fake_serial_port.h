@@ -38,8 +38,12 @@ public:
     void close() override { m_open = false; }
     [[nodiscard]] bool isOpen() const override { return m_open; }
     [[nodiscard]] QString errorText() const override { return m_error; }
-    void discardInput() override { m_input.clear(); }
-    void discardOutput() override {}
+    void discardInput() override
+    {
+        ++inputDiscards;
+        m_input.clear();
+    }
+    void discardOutput() override { ++outputDiscards; }
     bool write(const QByteArray& bytes) override
     {
         if (!m_open)
@@ -74,6 +78,8 @@ public:
     QByteArray written;       // everything written, in order
     QString openError;        // when set, open() fails with this text
     int opens = 0;
+    int inputDiscards = 0;
+    int outputDiscards = 0;
     std::function<void(const QByteArray&)> onWrite; // the "unit": may call deliver()
 
 private:
