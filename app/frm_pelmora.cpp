@@ -340,8 +340,8 @@ void FrmPelmora::buildMenus()
         m_speedItems.append(item);
     }
 
-    // The menu titles carry no shortcut marks, so F10 (as on the common desktops) opens the menu bar
-    // from the keyboard.
+    // The menu titles carry no shortcut marks and Alt alone highlights nothing in this style: F10, as on
+    // the common desktops, opens the first menu.
     auto* openMenus = new QAction(this);
     openMenus->setObjectName(QStringLiteral("OpenMenuBar"));
     openMenus->setShortcut(Qt::Key_F10);

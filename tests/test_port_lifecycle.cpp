@@ -230,7 +230,8 @@ private Q_SLOTS:
         QCOMPARE(w.statusBar()->objectName(), QStringLiteral("StatusBarFrmMain"));
     }
 
-    void f10OpensTheMenuBarFromTheKeyboard()
+    // F10 opens the first menu; Alt, pressed and let go, takes the keyboard into the menu bar.
+    void menusAnswerTheKeyboard()
     {
         ConsoleFixture f;
         f.window->show();
@@ -241,6 +242,17 @@ private Q_SLOTS:
         QCOMPARE(active->text(), QStringLiteral("Setting"));
         if (QWidget* popup = QApplication::activePopupWidget())
             popup->close();
+        f.window->menuBar()->setActiveAction(nullptr);
+
+        QTest::keyPress(f.window.get(), Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(f.window.get(), Qt::Key_Alt);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.window->menuBar()));
+        QTest::keyClick(f.window->menuBar(), Qt::Key_Right);
+        QCOMPARE(f.window->menuBar()->activeAction()->text(), QStringLiteral("About"));
+        QTest::keyClick(f.window->menuBar(), Qt::Key_Return);
+        QCOMPARE(f.dialogs.asked.size(), 1);
+        QCOMPARE(f.dialogs.asked.first().title,
+                 QStringLiteral("Trelko Vantel/Corlis series Command Demonstration - Version 1.01"));
     }
 
     // The About box through the real message box: the title whole, only an OK button, no icon.
