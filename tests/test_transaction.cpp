@@ -124,6 +124,10 @@ private Q_SLOTS:
         // The next transaction stops it before it waits, so a stale time-up never ends it.
         f.window->SendCommand(QStringLiteral("0258035B"), 5000);
         QVERIFY(f.response().startsWith(QStringLiteral("02 58 20")));
+        // Also once it has fired between transactions.
+        QTRY_VERIFY(!f.timeOut()->isActive());
+        f.window->SendCommand(QStringLiteral("0259035A"), 5000);
+        QVERIFY(f.response().startsWith(QStringLiteral("02 59 20")));
     }
 
     void ordinaryButtonsLockedDuringTransactionCancelAndResetNot()
