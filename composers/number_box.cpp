@@ -26,6 +26,19 @@ bool NumberBoxTakesKey(int key, const QString& text)
     return true;
 }
 
+bool NumberBoxTakesShortcut(const QKeyEvent& event)
+{
+    // X11 gives Ctrl+A the text 01h, which the character test would throw away: selecting the box's
+    // text to type over it is an edit, not a character.
+    for (const QKeySequence::StandardKey shortcut :
+         {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste,
+          QKeySequence::Undo, QKeySequence::Redo}) {
+        if (event.matches(shortcut))
+            return true;
+    }
+    return false;
+}
+
 NumberBox::NumberBox(const QString& text, QWidget* parent) : QLineEdit(text, parent)
 {
     // Paste, drop and the X11 middle-click bypass the key filter; the validator turns away any of them
@@ -37,7 +50,7 @@ NumberBox::NumberBox(const QString& text, QWidget* parent) : QLineEdit(text, par
 
 void NumberBox::keyPressEvent(QKeyEvent* event)
 {
-    if (!NumberBoxTakesKey(event->key(), event->text())) {
+    if (!NumberBoxTakesShortcut(*event) && !NumberBoxTakesKey(event->key(), event->text())) {
         event->accept();
         return;
     }

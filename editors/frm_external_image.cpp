@@ -264,6 +264,14 @@ bool FrmExternalImage::discardsKey(const QKeyEvent& key)
     const QString text = key.text();
     if (text.isEmpty())
         return false;
+    // X11 gives Ctrl+A the text 01h: selecting the text to type over it, and the other editing shortcuts,
+    // type no character (a paste is held to digits by the validator).
+    for (const QKeySequence::StandardKey shortcut :
+         {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste,
+          QKeySequence::Undo, QKeySequence::Redo}) {
+        if (key.matches(shortcut))
+            return false;
+    }
     // X11 reports Delete with the text DEL (7Fh); it still types nothing.
     if (key.key() == Qt::Key_Delete || key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab ||
         key.key() == Qt::Key_Escape)

@@ -388,6 +388,19 @@ private Q_SLOTS:
         QCOMPARE(w.find<QComboBox>(QStringLiteral("ComboStart"))->currentText(), QStringLiteral("A"));
     }
 
+    // Ctrl+A comes from X11 with the text 01h: it selects the field's text, and the digits typed next
+    // replace it.
+    void selectAllThenDigitsReplaceTheText()
+    {
+        Window w;
+        auto* end = w.find<QLineEdit>(QStringLiteral("TxtEndCoordinate"));
+        end->setFocus();
+        QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
+        QApplication::sendEvent(end, &selectAll);
+        QTest::keyClicks(end, QStringLiteral("90"));
+        QCOMPARE(end->text(), QStringLiteral("90"));
+    }
+
     void coordinateFieldsTakeDigitsOnly()
     {
         Window w;

@@ -390,6 +390,22 @@ private Q_SLOTS:
         QCOMPARE(e.x()->text(), QStringLiteral("200"));
     }
 
+    // Ctrl+A comes from X11 with the text 01h: it selects the box's text, and the digits typed next
+    // replace it.
+    void selectAllThenDigitsReplaceTheText()
+    {
+        Editor e(true);
+        for (QLineEdit* box : {e.x(), e.y()}) {
+            box->setFocus();
+            QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
+            QApplication::sendEvent(box, &selectAll);
+            QTest::keyClicks(box, QStringLiteral("12"));
+            QCOMPARE(box->text(), QStringLiteral("12"));
+        }
+        e.child<QPushButton>("CmdSet")->click();
+        QCOMPARE(e.next(), QStringLiteral("12,12,5,") + QString(400, QLatin1Char('0')));
+    }
+
     void pasteOfNonDigitsRefused()
     {
         Editor e(true);

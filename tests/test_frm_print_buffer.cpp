@@ -625,6 +625,21 @@ private Q_SLOTS:
         QVERIFY(w.window->isVisible());
     }
 
+    // Ctrl+A comes from X11 with the text 01h: it selects the box's text, and the digits typed next
+    // replace it.
+    void selectAllThenDigitsReplaceTheText_data() { keyFilter_data(); }
+    void selectAllThenDigitsReplaceTheText()
+    {
+        QFETCH(QString, box);
+        Window w(box != QLatin1String("TxtImageNo"));
+        QLineEdit* edit = w.box(box);
+        edit->setFocus();
+        QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
+        QApplication::sendEvent(edit, &selectAll);
+        QTest::keyClicks(edit, QStringLiteral("400"));
+        QCOMPARE(edit->text(), QStringLiteral("400"));
+    }
+
     void keyFilterDecision_data()
     {
         QTest::addColumn<int>("key");
