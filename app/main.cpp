@@ -4,16 +4,23 @@
 #include "frm_pelmora.h"
 #include "qt_serial_port.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QIcon>
+#include <QPointer>
 #include <QTimer>
 
 #include <cstdio>
 #include <memory>
+
+#if __has_include(<xcb/xcb.h>)
+#include <xcb/xcb.h>
+#define PELMORA_HAS_XCB 1
+#endif
 
 namespace {
 
@@ -99,6 +106,35 @@ private:
     bool m_reported = false;
 };
 
+#ifdef PELMORA_HAS_XCB
+// Another program may destroy one of the console's windows outright (xdotool windowclose, xkill) instead
+// of asking it to close. Qt is not told, so a modal box or composer whose window is gone would go on
+// waiting unseen and lock the console for good: such a window is closed as its close box would close it.
+class ClosesDestroyedWindows final : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr* /*result*/) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_DESTROY_NOTIFY)
+            return false;
+        const auto window = reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            // Qt hides a window before it destroys it itself: only a window still shown went away unasked.
+            if (!w->isVisible() || w->internalWinId() != window)
+                continue;
+            QPointer<QWidget> gone(w);
+            QTimer::singleShot(0, w, [gone] {
+                if (gone)
+                    gone->close();
+            });
+        }
+        return false;
+    }
+};
+#endif
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -116,6 +152,10 @@ int main(int argc, char* argv[])
         return 0;
     }
     QApplication app(argc, argv);
+#ifdef PELMORA_HAS_XCB
+    ClosesDestroyedWindows closesDestroyedWindows;
+    app.installNativeEventFilter(&closesDestroyedWindows);
+#endif
     QApplication::setApplicationName(QStringLiteral("pelmora"));
     QApplication::setApplicationVersion(QStringLiteral(PELMORA_VERSION));
     QApplication::setWindowIcon(windowIcon());
