@@ -147,7 +147,8 @@ QString codeText(std::uint8_t code)
     return HexByte(code) + QLatin1Char('h');
 }
 
-QString buzzerText(char c)
+// The buzzer and the LED share their operation codes; only code 32h names each its own way.
+QString operationText(char c, const char* repeating)
 {
     switch (c) {
     case 0x20:
@@ -157,27 +158,7 @@ QString buzzerText(char c)
     case 0x31:
         return QStringLiteral("on");
     case 0x32:
-        return QStringLiteral("buzzing");
-    case 0x33:
-        return QStringLiteral("1 cycle");
-    case 0x34:
-        return QStringLiteral("3 cycles");
-    default:
-        return QStringLiteral("never set");
-    }
-}
-
-QString ledText(char c)
-{
-    switch (c) {
-    case 0x20:
-        return QStringLiteral("keep");
-    case 0x30:
-        return QStringLiteral("off");
-    case 0x31:
-        return QStringLiteral("on");
-    case 0x32:
-        return QStringLiteral("flashing");
+        return QString::fromLatin1(repeating);
     case 0x33:
         return QStringLiteral("1 cycle");
     case 0x34:
@@ -792,8 +773,8 @@ QString UnitModel::statusReport() const
         lines << QStringLiteral("  ") + item;
     if (validBuzzerOrLed(m_ledBuzzer.at(0)))
         lines << QStringLiteral("LED and buzzer: buzzer %1, LED %2 %3.")
-                     .arg(buzzerText(m_ledBuzzer.at(0)), colourText(m_ledBuzzer.at(1)),
-                          ledText(m_ledBuzzer.at(2)));
+                     .arg(operationText(m_ledBuzzer.at(0), "buzzing"), colourText(m_ledBuzzer.at(1)),
+                          operationText(m_ledBuzzer.at(2), "flashing"));
     else
         lines << QStringLiteral("LED and buzzer: never set.");
     QString settings = QStringLiteral("Cleaning button: %1.")
