@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QMessageBox>
@@ -14,6 +15,9 @@
 #include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <cerrno>
+#include <cstring>
 
 namespace pelmora {
 
@@ -31,7 +35,47 @@ QString csvField(const QString& text)
     }
     return t;
 }
+
+// The file is opened without QIODevice::Text, so each line end is written exactly as given here.
+#ifdef Q_OS_WIN
+constexpr QLatin1String kTextLineEnd("\r\n");
+#else
+constexpr QLatin1String kTextLineEnd("\n");
+#endif
+constexpr QLatin1String kCsvLineEnd("\r\n");
+
+QString systemReason(int errorNumber)
+{
+    return QString::fromLocal8Bit(std::strerror(errorNumber));
+}
+
+// Why the file at path must not be replaced, or empty when it may be. QSaveFile would rename its new
+// file over a device node or a pipe, and as root over a file nobody may write.
+QString refusalReason(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    if (info.isDir())
+        return systemReason(EISDIR);
+    if (!info.isFile())
+        return QStringLiteral("Not a regular file (a device, pipe or socket)");
+    constexpr QFile::Permissions kAnyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    if (!info.isWritable() || !(info.permissions() & kAnyWrite))
+        return systemReason(EACCES);
+    return {};
+}
 } // namespace
+
+LogFormat LogFormatFor(const QString& path, const QString& selectedFilter)
+{
+    if (path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
+        return LogFormat::Csv;
+    if (path.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
+        return LogFormat::Text;
+    return selectedFilter.contains(QLatin1String("*.csv"), Qt::CaseInsensitive) ? LogFormat::Csv
+                                                                                : LogFormat::Text;
+}
 
 void TransactionLogModel::append(const TransactionRecord& record)
 {
@@ -130,20 +174,35 @@ QString TransactionLogModel::toText(const QList<int>& rows) const
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-QString TransactionLogModel::toCsv() const
+bool TransactionLogModel::write(QIODevice& out, LogFormat format) const
 {
-    QStringList lines;
-    QStringList header;
-    for (const char* h : kHeaders)
-        header << csvField(QString::fromLatin1(h));
-    lines << header.join(QLatin1Char(','));
-    for (int r = 0; r < rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < ColumnCount; ++c)
-            cells << csvField(cell(r, c));
-        lines << cells.join(QLatin1Char(','));
+    const bool csv = format == LogFormat::Csv;
+    const QLatin1String lineEnd = csv ? kCsvLineEnd : kTextLineEnd;
+    const QChar separator = csv ? QLatin1Char(',') : QLatin1Char('\t');
+    const auto field = [csv](const QString& text) { return csv ? csvField(text) : text; };
+    const auto writeLine = [&](const QString& line) {
+        const QByteArray bytes = (line + lineEnd).toUtf8();
+        return out.write(bytes) == bytes.size();
+    };
+    QString line;
+    for (int c = 0; c < ColumnCount; ++c) {
+        if (c > 0)
+            line += separator;
+        line += field(QString::fromLatin1(kHeaders[c]));
     }
-    return lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n");
+    if (!writeLine(line))
+        return false;
+    for (int r = 0; r < rowCount(); ++r) {
+        line.clear();
+        for (int c = 0; c < ColumnCount; ++c) {
+            if (c > 0)
+                line += separator;
+            line += field(cell(r, c));
+        }
+        if (!writeLine(line))
+            return false;
+    }
+    return true;
 }
 
 TransactionLogWindow::TransactionLogWindow(QWidget* parent) : QDialog(parent)
@@ -210,21 +269,24 @@ void TransactionLogWindow::copySelection()
     QApplication::clipboard()->setText(m_model->toText(rows));
 }
 
-bool TransactionLogWindow::saveTo(const QString& path, QString* error) const
+bool TransactionLogWindow::saveTo(const QString& path, LogFormat format, QString* error) const
 {
+    const auto fail = [error](const QString& reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    const QString refusal = refusalReason(path);
+    if (!refusal.isEmpty())
+        return fail(refusal);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    const bool csv = path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
-    file.write((csv ? m_model->toCsv() : m_model->toText()).toUtf8());
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    // After a failed write QSaveFile keeps the system's reason for commit(), which then removes the
+    // temporary file and leaves the old one in place.
+    const bool written = m_model->write(file, format) && file.flush();
+    if (!file.commit() || !written)
+        return fail(file.errorString());
     return true;
 }
 
@@ -237,7 +299,7 @@ void TransactionLogWindow::saveAs()
     if (path.isEmpty())
         return;
     QString error;
-    if (!saveTo(path, &error))
+    if (!saveTo(path, LogFormatFor(path, filter), &error))
         QMessageBox::warning(this, QStringLiteral("Save Transaction Log"),
                              QStringLiteral("Could not write %1: %2").arg(path, error));
 }

@@ -8,9 +8,17 @@
 
 #include <deque>
 
+class QIODevice;
 class QTableView;
 
 namespace pelmora {
+
+// What a saved log looks like: comma-separated values (CR LF line ends) or tab-separated text.
+enum class LogFormat { Text, Csv };
+
+// The format for a file name: its .csv or .txt ending decides; without either, the file dialog's
+// chosen filter does, so "CSV" with a bare name writes CSV.
+[[nodiscard]] LogFormat LogFormatFor(const QString& path, const QString& selectedFilter = {});
 
 class TransactionLogModel final : public QAbstractTableModel {
     Q_OBJECT
@@ -35,7 +43,8 @@ public:
     [[nodiscard]] QString cell(int row, int column) const;
     // Rows as tab-separated text with a header line; all rows when rows is empty.
     [[nodiscard]] QString toText(const QList<int>& rows = {}) const;
-    [[nodiscard]] QString toCsv() const;
+    // Writes every row to out, one line at a time. False, with out's error, when a write failed.
+    bool write(QIODevice& out, LogFormat format) const;
 
 private:
     std::deque<TransactionRecord> m_rows;
@@ -50,10 +59,15 @@ public:
     [[nodiscard]] TransactionLogModel& model() { return *m_model; }
     // Copies the selected rows (all when none is selected) as text.
     void copySelection();
-    // Writes the log where the operator chooses; CSV when the name ends in .csv. False when writing failed.
-    bool saveTo(const QString& path, QString* error = nullptr) const;
-
-private:
+    // Replaces the file at path with the log, or leaves it exactly as it was and says why: the target
+    // must be a regular file (or not exist yet) that may be written, and the new text replaces it only
+    // once it is wholly on disk.
+    bool saveTo(const QString& path, LogFormat format, QString* error = nullptr) const;
+    bool saveTo(const QString& path, QString* error = nullptr) const
+    {
+        return saveTo(path, LogFormatFor(path), error);
+    }
+    // Asks for a file name and format and saves; a failure is shown in a warning box.
     void saveAs();
 
     TransactionLogModel* m_model = nullptr;
