@@ -7,58 +7,24 @@ namespace pelmora {
 
 namespace {
 
-const std::array<BarcodeTypeInfo, kBarcodeTypeCount> kTypes = {{
-    {"Code 128", BarcodeFamily::Code128},
-    {"Code 128 with Subscript", BarcodeFamily::Code128},
-    {"Code 39 (3 of 9)", BarcodeFamily::Code39},
-    {"Code 39 (3 of 9) with Subscript", BarcodeFamily::Code39},
-    {"ITF (Interleaved 2 of 5)", BarcodeFamily::Itf},
-    {"ITF (Interleaved 2 of 5) with Subscript", BarcodeFamily::Itf},
-    {"CODABAR (NW-7)", BarcodeFamily::Codabar},
-    {"CODABAR (NW-7) with Subscript", BarcodeFamily::Codabar},
-}};
-
-const std::array<QChar, 4> kStartStop = {QLatin1Char('A'), QLatin1Char('B'), QLatin1Char('C'),
-                                         QLatin1Char('D')};
-
-// A key beyond the digits: its caption and the character a press appends.
-struct SymbolKey {
-    const char* caption;
-    char appends;
-};
-
-// The families other than Code 128: keys 0 to 9 are the digits, the symbol keys follow from key 10.
-// The panel texts carry full-width forms where ordinary characters might be expected.
-struct FamilyInfo {
-    int maxCharacters;
+// The panels a family shows when it is chosen; the texts carry full-width forms where ordinary
+// characters might be expected.
+struct FamilyPanels {
     const char16_t* prompt;
     const char16_t* limit;
-    int lastShownKey;
-    std::array<SymbolKey, 7> symbols;
-    int symbolCount;
 };
 
-const FamilyInfo kCode39 = {
-    10,
+const FamilyPanels kCode39 = {
     u"Press 0 -  9, \uFF0D, \uFF0E, <Space> , \uFF04, \uFF0F, \uFF0B, \uFF05",
-    u"Max 10 characters.   \uFF0A(the start and stop code) is automatically applied. ",
-    16,
-    {{{"-", '-'}, {".", '.'}, {"SPC", ' '}, {"$", '$'}, {"/", '/'}, {"+", '+'}, {"%", '%'}}},
-    7};
-const FamilyInfo kItf = {20, u"Press '0' - ' 9'", u"Max 20 characters", 9, {}, 0};
-const FamilyInfo kCodabar = {
-    13,
-    u"Press 0 -  9, \uFF0D, \uFF0E, \uFF1A, \uFF04, \uFF0F, \uFF0B",
-    u"Max 13 characters",
-    15,
-    {{{"-", '-'}, {".", '.'}, {":", ':'}, {"$", '$'}, {"/", '/'}, {"+", '+'}, {"", 0}}},
-    6};
+    u"Max 10 characters.   \uFF0A(the start and stop code) is automatically applied. "};
+const FamilyPanels kItf = {u"Press '0' - ' 9'", u"Max 20 characters"};
+const FamilyPanels kCodabar = {u"Press 0 -  9, \uFF0D, \uFF0E, \uFF1A, \uFF04, \uFF0F, \uFF0B",
+                               u"Max 13 characters"};
 
-constexpr int kCode128Max = 11;
 const QString kCode128Limit = QStringLiteral("Max 11 characters.");
 const QString kFullText = QStringLiteral("Data is full!!");
 
-const FamilyInfo& familyInfo(BarcodeFamily family)
+const FamilyPanels& familyPanels(BarcodeFamily family)
 {
     switch (family) {
     case BarcodeFamily::Code39:
@@ -97,19 +63,9 @@ QString printableCaption(int key)
 
 } // namespace
 
-const std::array<BarcodeTypeInfo, kBarcodeTypeCount>& BarcodeTypes()
-{
-    return kTypes;
-}
-
 QString CodeSetCaption(int set)
 {
     return QStringLiteral("Set ") + QChar('A' + set);
-}
-
-const std::array<QChar, 4>& CodabarStartStop()
-{
-    return kStartStop;
 }
 
 QString Code128Caption(int set, int key)
@@ -139,16 +95,16 @@ BarcodeModel::BarcodeModel(Common& common) : m_common(common) {}
 
 BarcodeFamily BarcodeModel::family() const
 {
-    return kTypes.at(static_cast<std::size_t>(m_type)).family;
+    return FamilyOf(m_type);
 }
 
 void BarcodeModel::Form_Load()
 {
     codeSetLayout(0);
-    m_maxCharacters = kCode128Max;
+    m_maxCharacters = MaxCharacters(BarcodeFamily::Code128);
     m_common.ComposedData.clear();
-    startCharacter = kStartStop.front();
-    stopCharacter = kStartStop.front();
+    startCharacter = CodabarStartStop().front();
+    stopCharacter = CodabarStartStop().front();
     m_limit = kCode128Limit;
 }
 
@@ -199,19 +155,22 @@ void BarcodeModel::OptBarcodeType_Click(int type)
         // Set A is both laid out and selected, so the header letter matches the captions.
         m_codeSet = 0;
         codeSetLayout(0);
-        m_maxCharacters = kCode128Max;
+        m_maxCharacters = MaxCharacters(f);
         m_prompt.clear();
         m_limit = kCode128Limit;
         return;
     }
-    const FamilyInfo& info = familyInfo(f);
-    digitLayout(info.lastShownKey);
-    for (int i = 0; i < info.symbolCount; ++i)
-        m_keys.at(static_cast<std::size_t>(10 + i)).caption =
-            QLatin1String(info.symbols.at(static_cast<std::size_t>(i)).caption);
-    m_maxCharacters = info.maxCharacters;
-    m_prompt = QString::fromUtf16(info.prompt);
-    m_limit = QString::fromUtf16(info.limit);
+    digitLayout(LastShownKey(f));
+    for (int k = 10; k <= LastShownKey(f); ++k) {
+        // The key shows what it appends; the blank of Code 39 has a name.
+        const QString appends = KeyText(f, k);
+        m_keys.at(static_cast<std::size_t>(k)).caption =
+            appends == QLatin1String(" ") ? QStringLiteral("SPC") : appends;
+    }
+    m_maxCharacters = MaxCharacters(f);
+    const FamilyPanels& panels = familyPanels(f);
+    m_prompt = QString::fromUtf16(panels.prompt);
+    m_limit = QString::fromUtf16(panels.limit);
 }
 
 void BarcodeModel::CmdKey_Click(int key)
@@ -219,15 +178,7 @@ void BarcodeModel::CmdKey_Click(int key)
     if (key < 0 || key >= kKeyCount || !m_keyPadEnabled || !m_keys.at(static_cast<std::size_t>(key)).visible)
         return;
     m_nextEnabled = true;
-    const BarcodeFamily f = family();
-    if (f == BarcodeFamily::Code128) {
-        // The symbol value, whatever the caption says.
-        m_barcodeData += QStringLiteral("%1").arg(key, 2, 16, QLatin1Char('0')).toUpper();
-    } else if (key <= 9) {
-        m_barcodeData += QString::number(key);
-    } else {
-        m_barcodeData += QLatin1Char(familyInfo(f).symbols.at(static_cast<std::size_t>(key - 10)).appends);
-    }
+    m_barcodeData += KeyText(family(), key);
     ++m_keyCount;
     if (m_keyCount == m_maxCharacters) {
         m_keyPadEnabled = false;
@@ -244,13 +195,9 @@ void BarcodeModel::CmdClear_Click()
 
 void BarcodeModel::CmdNext_Click()
 {
-    const QLatin1Char comma(',');
-    QString text = startCoordinate + comma + endCoordinate + comma + QString::number(m_type) + comma;
-    if (family() == BarcodeFamily::Code128)
-        text += QChar('A' + m_codeSet) + comma;
-    if (family() == BarcodeFamily::Codabar)
-        text += QString(startCharacter) + stopCharacter + comma;
-    m_common.ComposedData = text + m_barcodeData;
+    m_common.ComposedData =
+        BarcodeHeaderText(m_type, m_codeSet, startCoordinate, endCoordinate, startCharacter, stopCharacter) +
+        m_barcodeData;
 }
 
 bool BarcodeModel::TxtCoordinate_KeyPress(int key, const QString& text)

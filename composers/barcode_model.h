@@ -3,6 +3,8 @@
 // the barcode control header and data string left in Common::ComposedData by ">>".
 #pragma once
 
+#include "barcode_data.h"
+
 #include <QString>
 
 #include <array>
@@ -11,26 +13,12 @@ namespace pelmora {
 
 struct Common;
 
-constexpr int kBarcodeTypeCount = 8;
-constexpr int kCodeSetCount = 3;
-constexpr int kKeyCount = 103;
 constexpr int kKeysPerRow = 10;
 constexpr int kLargeKeyPt = 13;
 constexpr int kSmallKeyPt = 9;
 
-enum class BarcodeFamily { Code128, Code39, Itf, Codabar };
-
-struct BarcodeTypeInfo {
-    const char* caption;
-    BarcodeFamily family;
-};
-
-// Index = type number sent in the header.
-[[nodiscard]] const std::array<BarcodeTypeInfo, kBarcodeTypeCount>& BarcodeTypes();
 // "Set A", "Set B", "Set C".
 [[nodiscard]] QString CodeSetCaption(int set);
-// The start and stop characters a CODABAR list offers.
-[[nodiscard]] const std::array<QChar, 4>& CodabarStartStop();
 
 // Caption of a Code 128 key in a code set, as a button caption ("&&" stands for one ampersand), and
 // its size in points.

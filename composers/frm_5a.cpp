@@ -1,6 +1,7 @@
 // The LED and buzzer composer: the operator's choices become the three code bytes of command 5Ah.
 #include "frm_5a.h"
 
+#include "command_data.h"
 #include "common.h"
 #include "dialogs.h"
 
@@ -15,24 +16,14 @@ namespace pelmora {
 
 namespace {
 
-// The buzzer and the LED operation share one code table; note the colours: Orange is 33h, Red 32h.
-constexpr const char* kAlertCodes[] = {"20", "30", "31", "32", "33", "34"};
-constexpr const char* kColorCodes[] = {"31", "33", "32"};
-
-constexpr const char* kBuzzerLabels[] = {
-    "Keep Current Setting", "Turn OFF buzzer", "Turn ON buzzer", "Buzzling", "1 Cycle", "3 Cycles"};
-constexpr const char* kColorLabels[] = {"Green", "Orange", "Red"};
-constexpr const char* kLedLabels[] = {
-    "Keep Current Setting", "Turn OFF LED", "Turn ON LED", "Flashing", "1 Cycle", "3 Cycles"};
-
 constexpr char kTitle[] = "Form5A";
 constexpr char kNextCaption[] = ">>";
 
-bool pick(const char* const* codes, int count, int index, QString& code)
+bool pick(const QString& code, QString& stored)
 {
-    if (index < 0 || index >= count)
+    if (code.isEmpty())
         return false;
-    code = QLatin1String(codes[index]);
+    stored = code;
     return true;
 }
 
@@ -48,17 +39,17 @@ void showSelected(QDialog* window, const char* optionName, int index)
 
 bool LedBuzzerSelection::selectBuzzer(int index)
 {
-    return pick(kAlertCodes, kBuzzerOptions, index, m_buzzerCode);
+    return pick(BuzzerCode(index), m_buzzerCode);
 }
 
 bool LedBuzzerSelection::selectLedColor(int index)
 {
-    return pick(kColorCodes, kLedColorOptions, index, m_ledColorCode);
+    return pick(LedColorCode(index), m_ledColorCode);
 }
 
 bool LedBuzzerSelection::selectLed(int index)
 {
-    return pick(kAlertCodes, kLedOptions, index, m_ledCode);
+    return pick(LedCode(index), m_ledCode);
 }
 
 Frm5A::Frm5A(Common& common, DialogService& dialogs, QWidget* parent)
@@ -69,11 +60,11 @@ Frm5A::Frm5A(Common& common, DialogService& dialogs, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose, false);
 
     auto* groups = new QHBoxLayout;
-    groups->addWidget(addGroup("FraBuzzer", "Buzzer - Alert Cycles", "OptBuzzer", kBuzzerLabels,
+    groups->addWidget(addGroup("FraBuzzer", "Buzzer - Alert Cycles", "OptBuzzer", BuzzerOptions().data(),
                                LedBuzzerSelection::kBuzzerOptions, &Frm5A::OptBuzzer_Click));
-    groups->addWidget(addGroup("FraLEDColor", "LED Color", "OptLEDColor", kColorLabels,
+    groups->addWidget(addGroup("FraLEDColor", "LED Color", "OptLEDColor", LedColorOptions().data(),
                                LedBuzzerSelection::kLedColorOptions, &Frm5A::OptLEDColor_Click));
-    groups->addWidget(addGroup("FraLED", "LED - Alert Cycle", "OptLED", kLedLabels,
+    groups->addWidget(addGroup("FraLED", "LED - Alert Cycle", "OptLED", LedOptions().data(),
                                LedBuzzerSelection::kLedOptions, &Frm5A::OptLED_Click));
 
     auto* next = new QPushButton(QLatin1String(kNextCaption), this);

@@ -1,6 +1,8 @@
 // The LED and buzzer composer of command 5Ah: three groups of options whose codes make the control data.
 #pragma once
 
+#include "command_data.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -14,9 +16,9 @@ class DialogService;
 // The three codes the window keeps, each the hex text of one byte, and the option tables behind them.
 class LedBuzzerSelection {
 public:
-    static constexpr int kBuzzerOptions = 6;
-    static constexpr int kLedColorOptions = 3;
-    static constexpr int kLedOptions = 6;
+    static constexpr int kBuzzerOptions = kBuzzerOptionCount;
+    static constexpr int kLedColorOptions = kLedColorOptionCount;
+    static constexpr int kLedOptions = kLedOptionCount;
 
     // Each returns false, leaving the stored code as it was, when the index has no option.
     bool selectBuzzer(int index);
@@ -30,9 +32,9 @@ public:
     [[nodiscard]] QString data() const { return m_buzzerCode + m_ledColorCode + m_ledCode; }
 
 private:
-    QString m_buzzerCode = QStringLiteral("20");
-    QString m_ledColorCode = QStringLiteral("31");
-    QString m_ledCode = QStringLiteral("20");
+    QString m_buzzerCode = BuzzerCode(0);
+    QString m_ledColorCode = LedColorCode(0);
+    QString m_ledCode = LedCode(0);
 };
 
 class Frm5A final : public QDialog {

@@ -141,43 +141,6 @@ QString SequenceButtonObjectName(const char* caption)
     return QStringLiteral("CmdEsc_") + QLatin1String(caption).mid(4, 1);
 }
 
-RangeCheck RangeCheckFor(NumberBoxId box, bool vertical)
-{
-    switch (box) {
-    case NumberBoxId::XCoordinate:
-        return vertical ? RangeCheck{319,
-                                     QStringLiteral("X Coordinate should be within 0 - 319 if the printing "
-                                                    "direction is vertical"),
-                                     QStringLiteral("Invalid X coordinate")}
-                        : RangeCheck{479,
-                                     QStringLiteral("X Coordinate should be within 0 - 479 if the printing "
-                                                    "direction is horizontal"),
-                                     QStringLiteral("Invalid X coordinate")};
-    case NumberBoxId::YCoordinate:
-        return vertical ? RangeCheck{479,
-                                     QStringLiteral("Y Coordinate should be within 0 - 479 if the printing "
-                                                    "direction is vertical"),
-                                     QStringLiteral("Invalid Y coordinate")}
-                        : RangeCheck{319,
-                                     QStringLiteral("Y Coordinate should be within 0 - 319 if the printing "
-                                                    "direction is horizontal"),
-                                     QStringLiteral("Invalid Y coordinate")};
-    case NumberBoxId::ImageNo:
-        break;
-    }
-    return {1999,
-            QStringLiteral("Image No should be within 0 - 1999.\nIf the printer does not have the "
-                           "corresponding image, a rejected response will be issued"),
-            QString()};
-}
-
-bool InRange(const RangeCheck& check, const QString& text)
-{
-    // A number beyond the 16-bit range is far outside every range here.
-    const TypedNumber n = ReadTypedNumber(text);
-    return n.inRange && n.value >= 0 && n.value <= check.max;
-}
-
 PrintBufferModel::PrintBufferModel(Common& common, DialogService& dialogs)
     : m_common(common), m_dialogs(dialogs), m_printDataMode(common.PrintDataMode)
 {
@@ -208,7 +171,7 @@ int PrintBufferModel::direction() const
 bool PrintBufferModel::vertical() const
 {
     // Options 0 and 2 are the vertical arrangements.
-    return direction() % 2 == 0;
+    return DirectionVertical(direction());
 }
 
 const QString& PrintBufferModel::boxText(NumberBoxId box) const
@@ -286,7 +249,7 @@ bool PrintBufferModel::CmdSequence_Click(int index)
 
 void PrintBufferModel::CmdNext_Click()
 {
-    m_common.ComposedData = header() + imageNoText;
+    m_common.ComposedData = ImageExpandText({direction(), xText, yText}, imageNoText);
     m_nextPressed = true;
 }
 
@@ -299,12 +262,7 @@ void PrintBufferModel::Form_Unload()
         return;
     // Closed without a sequence button: the print text as it stands now, so edits are never lost.
     const QString body = m_bodyComposed ? m_common.ComposedData : printText;
-    m_common.ComposedData = header() + body;
-}
-
-QString PrintBufferModel::header() const
-{
-    return m_common.CardArrangement + QLatin1Char(',') + xText + QLatin1Char(',') + yText + QLatin1Char(',');
+    m_common.ComposedData = PrintDataText({direction(), xText, yText}, body);
 }
 
 void PrintBufferModel::setPanels(const QString& panel1, const QString& panel2)

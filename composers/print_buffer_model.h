@@ -3,6 +3,8 @@
 // and 42h data in Common::ComposedData.
 #pragma once
 
+#include "command_data.h"
+
 #include <QString>
 
 #include <array>
@@ -38,20 +40,6 @@ constexpr int kSequenceButtonRows = 6;
 // Object name of a sequence button: "CmdEsc_" followed by the letter after "ESC " in its caption, case
 // kept ("ESC E/e" -> "CmdEsc_E", "ESC i" -> "CmdEsc_i", "ESC I" -> "CmdEsc_I", "ESC L/I" -> "CmdEsc_L").
 [[nodiscard]] QString SequenceButtonObjectName(const char* caption);
-
-// The three number boxes whose value is checked when the focus leaves them.
-enum class NumberBoxId { XCoordinate, YCoordinate, ImageNo };
-
-struct RangeCheck {
-    int max = 0; // accepted: 0 to max
-    QString message;
-    QString title; // empty: the message box has no title of its own
-};
-
-// The check a box gets for the orientation at the moment of the check.
-[[nodiscard]] RangeCheck RangeCheckFor(NumberBoxId box, bool vertical);
-// Whether the text of a number box is inside the check's range; an empty box reads 0.
-[[nodiscard]] bool InRange(const RangeCheck& check, const QString& text);
 
 class PrintBufferModel {
 public:
@@ -99,7 +87,6 @@ public:
     void reportOutsideRange(const RangeCheck& check);
 
 private:
-    [[nodiscard]] QString header() const;
     [[nodiscard]] const QString& boxText(NumberBoxId box) const;
     bool checkBox(NumberBoxId box);
     void setPanels(const QString& panel1, const QString& panel2);

@@ -2,16 +2,11 @@
 // holds by construction; the model only has to keep hidden cells clear.
 #include "dot_grid.h"
 
-#include "codec.h"
+#include "dot_columns.h"
 
 #include <algorithm>
 
 namespace pelmora {
-
-namespace {
-constexpr int kRowsPerBand = 8;
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-} // namespace
 
 DotGrid::DotGrid(int rows, int columns)
     : m_rows(std::max(rows, 1)), m_columns(std::max(columns, 1)), m_usableColumns(m_columns),
@@ -156,23 +151,7 @@ void DotGrid::clearAll()
 
 QString DotGrid::EncodeDotColumns(int rowsPerColumn, int columnCount, int bandsPerColumn) const
 {
-    QString out;
-    out.reserve(2 * std::max(columnCount, 0) * std::max(bandsPerColumn, 0));
-    const auto halfByte = [&](int first, int topBit) {
-        // Bits topBit down to topBit - 3 as a binary text, leading digit first.
-        QString bits;
-        for (int k = topBit; k > topBit - 4; --k)
-            bits += DotState(first + k) == 1 ? QLatin1Char('1') : QLatin1Char('0');
-        return QLatin1Char(kHexDigits[BinToDec(bits).toInt() & 0xF]);
-    };
-    for (int c = 0; c < columnCount; ++c) {
-        for (int b = 0; b < bandsPerColumn; ++b) {
-            const int first = c * rowsPerColumn + kRowsPerBand * b;
-            out += halfByte(first, 7);
-            out += halfByte(first, 3);
-        }
-    }
-    return out;
+    return pelmora::EncodeDotColumns(m_dotState, rowsPerColumn, columnCount, bandsPerColumn);
 }
 
 void DotGrid::changed()

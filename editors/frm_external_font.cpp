@@ -2,6 +2,7 @@
 // change starts a fresh drawing.
 #include "frm_external_font.h"
 
+#include "command_data.h"
 #include "common.h"
 #include "dialogs.h"
 #include "dot_grid_widget.h"
@@ -24,42 +25,14 @@ namespace pelmora {
 
 namespace {
 constexpr int kPitchPx = 16;
-constexpr int kBandsOf24Dot = 3;
-constexpr int kBandsOf16Dot = 2;
-constexpr int kRowsOf16Dot = 16;
 // Left in ComposedData from opening on, so closing without ">>" still sends something.
 constexpr int kUnsentDataLength = 144;
-
-struct CharacterSize {
-    bool doubleByte;
-    bool dot24;
-    int columns;
-    const char* caption; // columns first, then rows
-};
-constexpr CharacterSize kSizes[] = {
-    {true, true, 24, "24 X 24"},
-    {true, false, 16, "16 X 16"},
-    {false, true, 12, "12 X 24"},
-    {false, false, 8, "8 X 16"},
-};
-
-const CharacterSize& sizeFor(bool doubleByte, bool dot24)
-{
-    for (const CharacterSize& s : kSizes) {
-        if (s.doubleByte == doubleByte && s.dot24 == dot24)
-            return s;
-    }
-    return kSizes[0];
-}
 
 constexpr char kTitleDoubleByte[] = "44h Double byte external character registered font command";
 constexpr char kTitleSingleByte[] = "45h Single byte external character registered font command";
 constexpr char kStatusOpened[] = "Max 16 registered fonts";
 constexpr char kStatus16Dot[] = "16 dot font is invalid on Japan, China, HK & Taiwan version";
 constexpr char kPrintDataTitle[] = "Print Data";
-constexpr char kSizeCode24Dot[] = "0";
-constexpr char kSizeCode16Dot[] = "1";
-constexpr char kRegistrationNumbers[] = "0123456789ABCDEF";
 } // namespace
 
 FrmExternalFont::FrmExternalFont(Common& common, DialogService& dialogs, QWidget* parent)
@@ -70,10 +43,10 @@ FrmExternalFont::FrmExternalFont(Common& common, DialogService& dialogs, QWidget
 
     m_fraCoordinate = new QGroupBox(QStringLiteral("Font Type And Number"), this);
     m_fraCoordinate->setObjectName(QStringLiteral("FraCoordinate"));
-    m_opt24dot = new QRadioButton(QStringLiteral("24 dot"), m_fraCoordinate);
+    m_opt24dot = new QRadioButton(FontSizeOption(true), m_fraCoordinate);
     m_opt24dot->setObjectName(QStringLiteral("Opt24dot"));
     m_opt24dot->setChecked(true);
-    m_opt16dot = new QRadioButton(QStringLiteral("16 dot"), m_fraCoordinate);
+    m_opt16dot = new QRadioButton(FontSizeOption(false), m_fraCoordinate);
     m_opt16dot->setObjectName(QStringLiteral("Opt16dot"));
     auto* lblImageNo = new QLabel(QStringLiteral("Image No:"), m_fraCoordinate);
     lblImageNo->setObjectName(QStringLiteral("LblImageNo"));
@@ -84,8 +57,7 @@ FrmExternalFont::FrmExternalFont(Common& common, DialogService& dialogs, QWidget
     m_comboImageNo->lineEdit()->setMaxLength(std::numeric_limits<int>::max()); // passed on unchanged
     // The typed text is sent as it stands: Enter must not swap a typed "a" for the listed "A".
     m_comboImageNo->completer()->setCaseSensitivity(Qt::CaseSensitive);
-    for (const char c : QByteArray(kRegistrationNumbers))
-        m_comboImageNo->addItem(QString(QLatin1Char(c)));
+    m_comboImageNo->addItems(RegistrationNumbers());
     m_comboImageNo->setCurrentIndex(0);
     m_comboImageNo->setAccessibleName(lblImageNo->text());
     lblImageNo->setBuddy(m_comboImageNo);
@@ -192,11 +164,11 @@ void FrmExternalFont::Form_Activate()
 // LastDotIndex, the frame caption, a clear drawing, and the cells and selectors of the size.
 void FrmExternalFont::applySize()
 {
-    const CharacterSize& size = sizeFor(m_common.DoubleByteFont, is24dot());
+    const FontSize& size = FontSizeFor(m_common.DoubleByteFont, is24dot());
     m_lastDotIndex = static_cast<std::int16_t>(size.columns * kRows - 1);
     m_fraFontMatrix->setTitle(QString::fromLatin1(size.caption));
     m_grid.clearDrawing();
-    m_grid.setUsableArea(size.columns, size.dot24 ? kRows : kRowsOf16Dot);
+    m_grid.setUsableArea(size.columns, size.rows);
 }
 
 void FrmExternalFont::Opt24dot_Click()
@@ -222,10 +194,9 @@ void FrmExternalFont::CmdNext_Click()
 {
     const bool dot24 = is24dot();
     m_common.ComposedData.clear();
-    const QString fontData =
-        m_grid.EncodeDotColumns(kRows, columnCount(), dot24 ? kBandsOf24Dot : kBandsOf16Dot);
-    m_common.ComposedData = QString::fromLatin1(dot24 ? kSizeCode24Dot : kSizeCode16Dot) + QLatin1Char(',') +
-                            m_comboImageNo->currentText() + QLatin1Char(',') + fontData;
+    const FontSize& size = FontSizeFor(m_common.DoubleByteFont, dot24);
+    const QString fontData = m_grid.EncodeDotColumns(kRows, columnCount(), size.bands);
+    m_common.ComposedData = ExternalFontText(dot24, m_comboImageNo->currentText(), fontData);
     m_dialogs.msgBox(m_common.ComposedData, MsgBoxStyle::OkOnly, QString::fromLatin1(kPrintDataTitle));
     accept();
 }

@@ -2,6 +2,7 @@
 // on the area that "Set" found to fit on the card (grid shown, ">>" enabled).
 #include "frm_external_image.h"
 
+#include "command_data.h"
 #include "common.h"
 #include "dialogs.h"
 #include "dot_grid_widget.h"
@@ -26,11 +27,6 @@ namespace pelmora {
 
 namespace {
 constexpr int kPitchPx = 11;
-constexpr int kRowsPerBand = 8;
-constexpr int kMaxX = 479; // print area: 480 dot columns
-constexpr int kMaxY = 39;  // by 40 bands of eight dot rows
-constexpr int kFullBlockMaxX = 440;
-constexpr int kFullHeightMaxY = 35;
 constexpr int kCoordinateBoxWidthPx = 64;
 
 constexpr char kUnsentData[] = "0";
@@ -191,13 +187,13 @@ void FrmExternalImage::TxtYCoordinate_Click()
     enterCoordinates();
 }
 
-bool FrmExternalImage::acceptCoordinate(QLineEdit* box, int maximum, const char* message, const char* title,
-                                        int& value)
+bool FrmExternalImage::acceptCoordinate(QLineEdit* box, bool (*accepts)(int), const char* message,
+                                        const char* title, int& value)
 {
     // The box holds digits only, so a number too large for 16 bits can still be typed; it is out of range
     // like any other.
     const TypedNumber n = ReadTypedNumber(box->text());
-    if (n.inRange && n.value >= 0 && n.value <= maximum) {
+    if (n.inRange && accepts(n.value)) {
         value = n.value;
         return true;
     }
@@ -211,9 +207,9 @@ void FrmExternalImage::CmdSet_Click()
 {
     int x = 0;
     int y = 0;
-    if (!acceptCoordinate(m_txtX, kMaxX, kBadXMessage, kBadXTitle, x))
+    if (!acceptCoordinate(m_txtX, ImageXAccepts, kBadXMessage, kBadXTitle, x))
         return;
-    if (!acceptCoordinate(m_txtY, kMaxY, kBadYMessage, kBadYTitle, y))
+    if (!acceptCoordinate(m_txtY, ImageYAccepts, kBadYMessage, kBadYTitle, y))
         return;
     m_cmdSet->setVisible(false);
     m_fraDotMatrix->setVisible(true);
@@ -227,14 +223,14 @@ void FrmExternalImage::CmdSet_Click()
 // keep their dots.
 void FrmExternalImage::layOut(int x, int y)
 {
-    m_lastBand = static_cast<std::int16_t>(y <= kFullHeightMaxY ? 4 : kMaxY - y);
-    if (m_common.ImageBlockMode)
-        m_lastColumn = static_cast<std::int16_t>(x <= kFullBlockMaxX ? kColumns - 1 : kMaxX - x);
-    const int height = kRowsPerBand * (m_lastBand + 1);
+    const ImageArea area = ImageAreaAt(m_common.ImageBlockMode, x, y);
+    m_lastBand = static_cast<std::int16_t>(area.bands - 1);
+    m_lastColumn = static_cast<std::int16_t>(area.columns - 1);
+    const int height = area.rows();
     m_grid.setUsableArea(m_lastColumn + 1, height);
     // Line mode shows no row selectors for a full column (each would stand for a single cell), but does
     // show those of the usable rows when the column is cut short.
-    if (!m_common.ImageBlockMode && y <= kFullHeightMaxY) {
+    if (!m_common.ImageBlockMode && height == kRows) {
         for (int r = 0; r < kRows; ++r)
             m_grid.setRowSelectorVisible(r, false);
     }
@@ -250,10 +246,8 @@ void FrmExternalImage::CmdNext_Click()
 {
     m_common.ComposedData.clear();
     const QString imageData = m_grid.EncodeDotColumns(kRows, m_lastColumn + 1, m_lastBand + 1);
-    QString fields = m_txtX->text() + QLatin1Char(',') + m_txtY->text() + QLatin1Char(',');
-    if (m_common.ImageBlockMode)
-        fields += QString::number(m_lastBand + 1) + QLatin1Char(',');
-    m_common.ComposedData = fields + imageData;
+    m_common.ComposedData =
+        ExternalImageText(m_common.ImageBlockMode, m_txtX->text(), m_txtY->text(), m_lastBand + 1, imageData);
     accept();
 }
 

@@ -3,6 +3,7 @@
 // line mode) or 4Dh (a block, block mode).
 #pragma once
 
+#include "command_data.h"
 #include "dot_grid.h"
 
 #include <QDialog>
@@ -25,8 +26,8 @@ class DotGridWidget;
 class FrmExternalImage final : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int kRows = 40;
-    static constexpr int kColumns = 40;
+    static constexpr int kRows = kImageGridRows;
+    static constexpr int kColumns = kImageGridColumns;
 
     FrmExternalImage(Common& common, DialogService& dialogs, QWidget* parent = nullptr);
 
@@ -56,7 +57,8 @@ private:
     [[nodiscard]] static bool discardsKey(const QKeyEvent& key);
     void enterCoordinates();
     // Reads a coordinate box; false (after the message and the reset) when it is out of range.
-    bool acceptCoordinate(QLineEdit* box, int maximum, const char* message, const char* title, int& value);
+    bool acceptCoordinate(QLineEdit* box, bool (*accepts)(int), const char* message, const char* title,
+                          int& value);
     void layOut(int x, int y);
 
     Common& m_common;

@@ -1,0 +1,286 @@
+#include "command_data.h"
+
+#include "codec.h"
+#include "dot_columns.h"
+#include "number.h"
+
+namespace pelmora {
+
+namespace {
+
+// The character code of a decimal digit, as hex text: 1 travels as 31h.
+QString digitHex(int digit)
+{
+    return HexByte(static_cast<unsigned>('0' + digit));
+}
+
+// The buzzer and the LED operation share one code table; note the colours: Orange is 33h, Red 32h.
+constexpr std::array<const char*, kBuzzerOptionCount> kAlertCodes = {"20", "30", "31", "32", "33", "34"};
+constexpr std::array<const char*, kLedColorOptionCount> kColorCodes = {"31", "33", "32"};
+constexpr std::array<const char*, kBuzzerOptionCount> kBuzzerLabels = {
+    "Keep Current Setting", "Turn OFF buzzer", "Turn ON buzzer", "Buzzling", "1 Cycle", "3 Cycles"};
+constexpr std::array<const char*, kLedColorOptionCount> kColorLabels = {"Green", "Orange", "Red"};
+constexpr std::array<const char*, kLedOptionCount> kLedLabels = {
+    "Keep Current Setting", "Turn OFF LED", "Turn ON LED", "Flashing", "1 Cycle", "3 Cycles"};
+
+template <std::size_t N> QString codeAt(const std::array<const char*, N>& codes, int index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= N)
+        return {};
+    return QLatin1String(codes[static_cast<std::size_t>(index)]);
+}
+
+constexpr int kFullBlockMaxX = 440; // a block from here on still has all 40 columns
+constexpr int kFullHeightMaxY = 35; // and from here on all five bands
+constexpr int kBandsPerColumn = 5;
+
+constexpr FontSize kFontSizes[] = {
+    {true, true, 24, 24, 3, "24 X 24"},
+    {true, false, 16, 16, 2, "16 X 16"},
+    {false, true, 12, 24, 3, "12 X 24"},
+    {false, false, 8, 16, 2, "8 X 16"},
+};
+
+} // namespace
+
+bool WriteTrackAccepts(int choice)
+{
+    return choice >= 1 && choice <= 32767;
+}
+
+QString WriteTrackData(int choice)
+{
+    return AsciiToHex(QString::number(choice).left(1));
+}
+
+bool OnlyBlanks(const QString& text)
+{
+    for (const QChar c : text)
+        if (c != QLatin1Char(' '))
+            return false;
+    return true;
+}
+
+QString TrackData(const QString& text, const QString& defaultText)
+{
+    return AsciiToHex(OnlyBlanks(text) ? defaultText : text);
+}
+
+bool DischargeMethodAccepts(int method)
+{
+    return method >= 0 && method <= kLastDischargeMethod;
+}
+
+QString DischargeMethodData(int method)
+{
+    return digitHex(method);
+}
+
+QString DischargeChoiceData(bool complete)
+{
+    return digitHex(complete ? 1 : 0);
+}
+
+const std::array<const char*, kBuzzerOptionCount>& BuzzerOptions()
+{
+    return kBuzzerLabels;
+}
+
+const std::array<const char*, kLedColorOptionCount>& LedColorOptions()
+{
+    return kColorLabels;
+}
+
+const std::array<const char*, kLedOptionCount>& LedOptions()
+{
+    return kLedLabels;
+}
+
+QString BuzzerCode(int index)
+{
+    return codeAt(kAlertCodes, index);
+}
+
+QString LedColorCode(int index)
+{
+    return codeAt(kColorCodes, index);
+}
+
+QString LedCode(int index)
+{
+    return codeAt(kAlertCodes, index);
+}
+
+bool LedBuzzerAccepts(const LedBuzzerChoice& choice)
+{
+    return !BuzzerCode(choice.buzzer).isEmpty() && !LedColorCode(choice.ledColor).isEmpty() &&
+           !LedCode(choice.led).isEmpty();
+}
+
+QString LedBuzzerData(const LedBuzzerChoice& choice)
+{
+    return BuzzerCode(choice.buzzer) + LedColorCode(choice.ledColor) + LedCode(choice.led);
+}
+
+QString CleaningButtonData(bool enable)
+{
+    return digitHex(enable ? 1 : 0);
+}
+
+bool SettingAccepts(const QString& text)
+{
+    return !text.isEmpty();
+}
+
+QString SettingData(const QString& text)
+{
+    return AsciiToHex(text);
+}
+
+bool DirectionVertical(int direction)
+{
+    return direction % 2 == 0;
+}
+
+bool DirectionAccepts(int direction)
+{
+    return direction >= 0 && direction < kDirectionCount;
+}
+
+RangeCheck RangeCheckFor(NumberBoxId box, bool vertical)
+{
+    switch (box) {
+    case NumberBoxId::XCoordinate:
+        return vertical ? RangeCheck{319,
+                                     QStringLiteral("X Coordinate should be within 0 - 319 if the printing "
+                                                    "direction is vertical"),
+                                     QStringLiteral("Invalid X coordinate")}
+                        : RangeCheck{479,
+                                     QStringLiteral("X Coordinate should be within 0 - 479 if the printing "
+                                                    "direction is horizontal"),
+                                     QStringLiteral("Invalid X coordinate")};
+    case NumberBoxId::YCoordinate:
+        return vertical ? RangeCheck{479,
+                                     QStringLiteral("Y Coordinate should be within 0 - 479 if the printing "
+                                                    "direction is vertical"),
+                                     QStringLiteral("Invalid Y coordinate")}
+                        : RangeCheck{319,
+                                     QStringLiteral("Y Coordinate should be within 0 - 319 if the printing "
+                                                    "direction is horizontal"),
+                                     QStringLiteral("Invalid Y coordinate")};
+    case NumberBoxId::ImageNo:
+        break;
+    }
+    return {1999,
+            QStringLiteral("Image No should be within 0 - 1999.\nIf the printer does not have the "
+                           "corresponding image, a rejected response will be issued"),
+            QString()};
+}
+
+bool InRange(const RangeCheck& check, const QString& text)
+{
+    // A number beyond the 16-bit range is far outside every range here.
+    const TypedNumber n = ReadTypedNumber(text);
+    return n.inRange && n.value >= 0 && n.value <= check.max;
+}
+
+QString PrintHeaderText(const PrintHeader& header)
+{
+    const QLatin1Char comma(',');
+    return QString::number(header.direction) + comma + header.x + comma + header.y + comma;
+}
+
+QString PrintDataText(const PrintHeader& header, const QString& body)
+{
+    return PrintHeaderText(header) + body;
+}
+
+QString PrintData(const PrintHeader& header, const QString& body)
+{
+    return AsciiToHex(PrintDataText(header, body));
+}
+
+QString ImageExpandText(const PrintHeader& header, const QString& imageNo)
+{
+    return PrintHeaderText(header) + imageNo;
+}
+
+QString ImageExpandData(const PrintHeader& header, const QString& imageNo)
+{
+    return AsciiToHex(ImageExpandText(header, imageNo));
+}
+
+bool ImageXAccepts(int x)
+{
+    return x >= 0 && x <= kImageMaxX;
+}
+
+bool ImageYAccepts(int y)
+{
+    return y >= 0 && y <= kImageMaxY;
+}
+
+ImageArea ImageAreaAt(bool blockMode, int x, int y)
+{
+    ImageArea area;
+    area.bands = y <= kFullHeightMaxY ? kBandsPerColumn : kImageMaxY - y + 1;
+    if (blockMode)
+        area.columns = x <= kFullBlockMaxX ? kImageGridColumns : kImageMaxX - x + 1;
+    return area;
+}
+
+QString ExternalImageText(bool blockMode, const QString& x, const QString& y, int bands,
+                          const QString& imageHex)
+{
+    QString fields = x + QLatin1Char(',') + y + QLatin1Char(',');
+    if (blockMode)
+        fields += QString::number(bands) + QLatin1Char(',');
+    return fields + imageHex;
+}
+
+QString ExternalImageData(bool blockMode, const QString& x, const QString& y, const ImageArea& area,
+                          const std::vector<std::int16_t>& dotState)
+{
+    return AsciiToHex(ExternalImageText(
+        blockMode, x, y, area.bands, EncodeDotColumns(dotState, kImageGridRows, area.columns, area.bands)));
+}
+
+QString FontSizeOption(bool dot24)
+{
+    return dot24 ? QStringLiteral("24 dot") : QStringLiteral("16 dot");
+}
+
+const FontSize& FontSizeFor(bool doubleByte, bool dot24)
+{
+    for (const FontSize& s : kFontSizes) {
+        if (s.doubleByte == doubleByte && s.dot24 == dot24)
+            return s;
+    }
+    return kFontSizes[0];
+}
+
+const QStringList& RegistrationNumbers()
+{
+    static const QStringList numbers = [] {
+        QStringList list;
+        for (int i = 0; i < 16; ++i)
+            list << QString::number(i, 16).toUpper();
+        return list;
+    }();
+    return numbers;
+}
+
+QString ExternalFontText(bool dot24, const QString& number, const QString& fontHex)
+{
+    // The size code: "0" for 24 dot, "1" for 16 dot.
+    return QString(QLatin1Char(dot24 ? '0' : '1')) + QLatin1Char(',') + number + QLatin1Char(',') + fontHex;
+}
+
+QString ExternalFontData(const FontSize& size, const QString& number,
+                         const std::vector<std::int16_t>& dotState)
+{
+    return AsciiToHex(ExternalFontText(size.dot24, number,
+                                       EncodeDotColumns(dotState, kFontGridRows, size.columns, size.bands)));
+}
+
+} // namespace pelmora
