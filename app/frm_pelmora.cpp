@@ -6,7 +6,7 @@
 #include "raw_packet_dialog.h"
 #include "response.h"
 #include "serial_port.h"
-#include "transaction.h"
+#include "transaction_engine.h"
 #include "transaction_log.h"
 
 #include <QAccessible>
@@ -40,9 +40,6 @@ constexpr int kRowTopPx[kGridRows] = {8, 56, 104, 152, 208, 256, 304, 360, 416, 
 constexpr int kSeparatorYPx[] = {200, 352, 408, 464, 520};
 constexpr int kClientWidthPx = 680;
 constexpr int kClientHeightPx = 689;
-constexpr int kPollMs = 10;
-// Hex digits of what arrives while no transaction waits that are kept (64 KiB of bytes).
-constexpr qsizetype kIdleReceivedHexChars = 2 * 64 * 1024;
 // The window repaints at most this often: more than a screen shows, far less than a transaction rate.
 constexpr int kMinRepaintIntervalMs = 8;
 constexpr char kNineBlanks[] = "         ";
@@ -64,6 +61,12 @@ QString PortClosedText(const QString& device)
 {
     return QStringLiteral("Port %1 is closed: choose a line speed under Setting > Baud Rate to open it.")
         .arg(device);
+}
+
+QString PortLostText(const QString& reason)
+{
+    return QStringLiteral("Port lost (%1). Choose a line speed under Setting > Baud Rate to reopen it.")
+        .arg(reason);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -122,18 +125,17 @@ FrmPelmora::FrmPelmora(SerialPortService& port, DialogService& dialogs, StartOpt
         m_options.timeDivisor = 1;
     m_dialogs.setParentWidget(this);
 
-    m_timeOut = new QTimer(this);
-    m_timeOut->setObjectName(QStringLiteral("TimeOut"));
-    m_timeOut->setSingleShot(true);
-    connect(m_timeOut, &QTimer::timeout, this, [this] {
-        m_timeUp = true;
-        m_waitDone = true;
-    });
-    m_waitTimer = new QTimer(this);
-    m_waitTimer->setObjectName(QStringLiteral("WaitTimer"));
-    m_waitTimer->setSingleShot(true);
-    m_waitTimer->setTimerType(Qt::PreciseTimer);
-    connect(m_waitTimer, &QTimer::timeout, this, [this] { m_waitDone = true; });
+    m_engine = new TransactionEngine(m_port, this);
+    m_engine->setTimeDivisor(m_options.timeDivisor);
+    m_engine->setPortTexts([](const QString& device) { return PortClosedText(device); },
+                           [](const QString& reason) { return PortLostText(reason); });
+    connect(m_engine, &TransactionEngine::begun, this, &FrmPelmora::onTransactionBegun);
+    connect(m_engine, &TransactionEngine::requestShown, this, &FrmPelmora::onRequestShown);
+    connect(m_engine, &TransactionEngine::responseChanged, this,
+            [this](const QString& text) { m_txtResponse->setText(text); });
+    connect(m_engine, &TransactionEngine::answerDecoded, this,
+            [this](const QString& line) { m_lblHints->setText(m_lblHints->text() + line); });
+    connect(m_engine, &TransactionEngine::ended, this, &FrmPelmora::onTransactionEnded);
     m_paintTimer = new QTimer(this);
     m_paintTimer->setSingleShot(true);
     m_paintTimer->setTimerType(Qt::PreciseTimer);
@@ -150,7 +152,6 @@ FrmPelmora::FrmPelmora(SerialPortService& port, DialogService& dialogs, StartOpt
     m_logWindow = new TransactionLogWindow(this);
     connect(this, &FrmPelmora::transactionFinished, m_logWindow, &TransactionLogWindow::append);
 
-    connect(&m_port, &SerialPortService::received, this, &FrmPelmora::onReceived);
     connect(&m_port, &SerialPortService::lost, this, &FrmPelmora::onPortLost);
 
     // Window load: port 1 at 9600,N,8,1, binary, buffers emptied, framing texts set.
@@ -190,10 +191,7 @@ void FrmPelmora::closeEvent(QCloseEvent* event)
     m_port.close();
     // A waiting transaction would otherwise keep the program running, without a window, for the rest
     // of its time-out (a minute for 52h).
-    if (m_depth > 0) {
-        m_unloading = true;
-        m_waitDone = true;
-    }
+    m_engine->abandon();
     QMainWindow::closeEvent(event);
 }
 
@@ -385,7 +383,7 @@ void FrmPelmora::showTransactionLog()
 void FrmPelmora::showRawPacket()
 {
     if (!m_rawDialog)
-        m_rawDialog = new RawPacketDialog(*this, this);
+        m_rawDialog = new RawPacketDialog(*m_engine, this);
     m_rawDialog->show();
     m_rawDialog->raise();
     m_rawDialog->activateWindow();
@@ -467,7 +465,7 @@ void FrmPelmora::openPort()
         m_port.discardInput();
         m_port.discardOutput();
         // A note on the port that no longer holds goes; the last answer stays.
-        if (m_depth == 0 && !m_portNote.isEmpty() && m_txtResponse->text() == m_portNote)
+        if (!m_engine->running() && !m_portNote.isEmpty() && m_txtResponse->text() == m_portNote)
             m_txtResponse->clear();
         m_portNote.clear();
         return;
@@ -485,39 +483,26 @@ void FrmPelmora::reportPortState(const QString& text)
 // ---------------------------------------------------------------------------------------------------------
 // Receive side and the transaction.
 
-void FrmPelmora::onReceived()
+const QString& FrmPelmora::receivedHex() const
 {
-    // Every byte read is kept: nothing is discarded after the event, so no answer byte is lost.
-    const QByteArray bytes = m_port.readAll();
-    if (bytes.isEmpty())
-        return;
-    // Between transactions nothing reads what arrives and the next transaction empties it: its start is
-    // kept, the rest dropped, so a line that streams while the console is idle cannot fill memory.
-    if (m_depth == 0 && m_receivedHex.size() >= kIdleReceivedHexChars)
-        return;
-    m_receivedHex += BytesToHex(bytes);
-    if (m_depth == 0 && m_receivedHex.size() > kIdleReceivedHexChars)
-        m_receivedHex.truncate(kIdleReceivedHexChars);
-    m_waitDone = true; // the pause ends as soon as bytes arrive
+    return m_engine->receivedHex();
+}
+
+bool FrmPelmora::transactionRunning() const
+{
+    return m_engine->running();
 }
 
 void FrmPelmora::onPortLost(const QString& reason)
 {
-    ++m_lostCount;
-    m_lostReason =
-        QStringLiteral("Port lost (%1). Choose a line speed under Setting > Baud Rate to reopen it.")
-            .arg(reason);
-    m_waitDone = true;
-    if (m_depth == 0)
-        reportPortState(m_lostReason);
+    // A waiting transaction reports it itself, through the engine.
+    if (!m_engine->running())
+        reportPortState(PortLostText(reason));
 }
 
 void FrmPelmora::WaitMilliseconds(int ms)
 {
-    m_waitTimer->start(ms);
-    m_waitDone = false;
-    while (!m_waitDone)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    m_engine->waitMilliseconds(ms);
 }
 
 void FrmPelmora::LockCommandButtons(bool lock)
@@ -532,104 +517,43 @@ void FrmPelmora::LockCommandButtons(bool lock)
 
 void FrmPelmora::DecodeResponse(const QString& label)
 {
-    m_lblHints->setText(m_lblHints->text() + DecodeResponseLine(m_receivedHex, label));
+    m_lblHints->setText(m_lblHints->text() + DecodeResponseLine(m_engine->receivedHex(), label));
 }
 
 void FrmPelmora::SendCommand(const QString& request, int timeoutMs)
 {
-    ++m_depth;
-    TransactionRecord record;
-    record.startedMsSinceEpoch = QDateTime::currentMSecsSinceEpoch();
-    record.nested = m_depth > 1;
-    QElapsedTimer clock;
-    clock.start();
-    const QString hintsBefore = m_lblHints->text();
-    Q_EMIT transactionStarted();
+    (void)m_engine->run(request, timeoutMs);
+}
 
+void FrmPelmora::onTransactionBegun(int depth)
+{
+    Q_EMIT transactionStarted();
     // Locking moves the keyboard focus off the clicked button onto a cancel button, where a later Space
     // or Enter would send a cancel: give it back once the buttons are unlocked.
-    const QPointer<QWidget> focusBefore = record.nested ? nullptr : QApplication::focusWidget();
+    m_focusBefore.append(depth > 1 ? nullptr : QApplication::focusWidget());
     LockCommandButtons(true);
-    m_timeOut->stop();
-    QCoreApplication::processEvents();
+}
 
+void FrmPelmora::onRequestShown(const QString& request)
+{
     m_txtCommand->clear();
     m_txtSyntax->clear();
-    m_txtResponse->clear();
-    m_receivedHex.clear();
-    m_port.discardInput();
-
     m_txtSyntax->setText(SpacedHex(request));
     m_txtCommand->setText(request.mid(2, 2));
     m_txtSyntax->setCursorPosition(0);
+}
 
-    m_timeUp = false;
-    m_timeOut->start(std::max(1, timeoutMs / m_options.timeDivisor));
-    QCoreApplication::processEvents();
-
-    const QByteArray bytes = HexToBytes(request);
-    const int lostAtStart = m_lostCount;
-    if (!m_port.isOpen() || !m_port.write(bytes)) {
-        m_txtResponse->setText(PortClosedText(m_port.portName()));
-        m_portNote = m_txtResponse->text();
-    } else {
-        while (true) {
-            if (m_timeUp) {
-                m_txtResponse->setText(QLatin1String(kTimeUpText) + m_txtResponse->text());
-                break;
-            }
-            WaitMilliseconds(kPollMs);
-            if (m_lostCount != lostAtStart) {
-                m_txtResponse->setText(m_lostReason);
-                m_portNote = m_lostReason;
-                break;
-            }
-            // The window was closed: nobody reads the answer, and the program ends once this returns.
-            if (m_unloading)
-                break;
-            const ReceiveVerdict verdict = JudgeReceived(m_receivedHex, request);
-            if (verdict == ReceiveVerdict::Resend) {
-                m_receivedHex.clear();
-                ++record.resends;
-                for (const char b : bytes)
-                    m_port.write(QByteArray(1, b));
-                m_txtResponse->setText(QLatin1String(kResendText));
-                continue;
-            }
-            if (verdict == ReceiveVerdict::Reject) {
-                m_txtResponse->setText(QLatin1String(kRejectText));
-                break;
-            }
-            if (verdict == ReceiveVerdict::Unexpected) {
-                m_txtResponse->setText(QLatin1String(kUnknownControlText) + m_receivedHex);
-                break;
-            }
-            if (verdict == ReceiveVerdict::Complete) {
-                m_txtResponse->clear();
-                const auto code = static_cast<std::uint8_t>(m_receivedHex.mid(4, 2).toUInt(nullptr, 16));
-                DecodeResponse(AnswerLabel(code));
-                m_txtResponse->setText(SpacedHex(m_receivedHex.mid(2)));
-                break;
-            }
-        }
-    }
+void FrmPelmora::onTransactionEnded(const TransactionOutcome& outcome)
+{
+    if (outcome.end == TransactionEnd::PortClosed || outcome.end == TransactionEnd::PortLost)
+        m_portNote = outcome.exitText;
     m_txtResponse->setCursorPosition(0);
     LockCommandButtons(false);
+    const QPointer<QWidget> focusBefore = m_focusBefore.isEmpty() ? nullptr : m_focusBefore.takeLast();
     if (focusBefore && focusBefore->isEnabled() && focusBefore->isVisible() &&
         focusBefore->window() == window())
         focusBefore->setFocus(Qt::OtherFocusReason);
-    if (--m_depth == 0)
-        m_unloading = false;
-
-    record.command = request.mid(2, 2);
-    record.request = SpacedHex(request);
-    record.received = SpacedHex(m_receivedHex);
-    record.response = m_txtResponse->text();
-    const QString hints = m_lblHints->text();
-    if (hints.size() > hintsBefore.size() && hints.startsWith(hintsBefore))
-        record.decoded = hints.mid(hintsBefore.size()).trimmed();
-    record.durationMs = clock.elapsed();
-    Q_EMIT transactionFinished(record);
+    Q_EMIT transactionFinished(MakeTransactionRecord(outcome));
 }
 
 // ---------------------------------------------------------------------------------------------------------

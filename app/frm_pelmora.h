@@ -3,9 +3,11 @@
 
 #include "commands.h"
 #include "common.h"
+#include "transaction_record.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPointer>
 #include <QPushButton>
 
 #include <cstdint>
@@ -24,7 +26,9 @@ namespace pelmora {
 class DialogService;
 class RawPacketDialog;
 class SerialPortService;
+class TransactionEngine;
 class TransactionLogWindow;
+struct TransactionOutcome;
 
 // A command button: keeps its caption as its text and draws it wrapped onto as many lines as it needs,
 // in a font small enough to show it whole.
@@ -47,19 +51,6 @@ private:
     QSize m_fitArea;
     QFont m_fitBase;
     QFont m_fitFont;
-};
-
-// One transaction as the log keeps it.
-struct TransactionRecord {
-    qint64 startedMsSinceEpoch = 0;
-    QString command;  // two hex digits
-    QString request;  // request bytes, spaced hex
-    QString received; // every byte received, spaced hex (the leading ACK included)
-    QString response; // what TxtResponse showed at the end: the answer bytes or the exit message
-    QString decoded;  // the line the answer added to the hints, if any
-    qint64 durationMs = 0;
-    int resends = 0;
-    bool nested = false;
 };
 
 struct StartOptions {
@@ -115,13 +106,14 @@ public:
     void CmdExit_Click();
 
     [[nodiscard]] Common& common() { return m_common; }
-    [[nodiscard]] const QString& receivedHex() const { return m_receivedHex; }
+    [[nodiscard]] const QString& receivedHex() const;
+    [[nodiscard]] TransactionEngine& engine() { return *m_engine; }
     [[nodiscard]] SerialPortService& port() { return m_port; }
     [[nodiscard]] DialogService& dialogs() { return m_dialogs; }
     [[nodiscard]] CommandButton* commandButton(std::uint8_t code) const;
     // Device that a port item (1 or 2) stands for.
     [[nodiscard]] QString deviceForPort(int portNumber) const;
-    [[nodiscard]] bool transactionRunning() const { return m_depth > 0; }
+    [[nodiscard]] bool transactionRunning() const;
     // Extra windows reached from the View and Tools menus.
     void showTransactionLog();
     void showRawPacket();
@@ -155,7 +147,9 @@ private:
     void setTrackData(std::uint8_t code);
     void dischargeCard(std::uint8_t code);
 
-    void onReceived();
+    void onTransactionBegun(int depth);
+    void onRequestShown(const QString& request);
+    void onTransactionEnded(const TransactionOutcome& outcome);
     void onPortLost(const QString& reason);
     void selectPort(int portNumber, const QString& device);
     void selectSpeed(QAction* item, const QString& settingsText);
@@ -170,17 +164,11 @@ private:
     // Window-level fields of the transaction.
     QString StxText;
     QString EtxText;
-    QString m_receivedHex;
-    bool m_timeUp = false;
-    bool m_waitDone = false;
-    QTimer* m_timeOut = nullptr;
-    QTimer* m_waitTimer = nullptr;
-    int m_lostCount = 0; // increases when the device goes away, so a waiting transaction can end
-    QString m_lostReason;
+    TransactionEngine* m_engine = nullptr;
+    // Where the keyboard focus was when each running transaction started, innermost last.
+    QList<QPointer<QWidget>> m_focusBefore;
     // The port failure or closed-port text last put into TxtResponse; cleared once the port opens.
     QString m_portNote;
-    bool m_unloading = false;       // the window was closed while a transaction waited
-    int m_depth = 0;                // nesting depth of SendCommand
     QElapsedTimer m_sincePaint;     // since the window last repainted
     QTimer* m_paintTimer = nullptr; // a repaint held back until the interval has passed
     TransactionLogWindow* m_logWindow = nullptr;
@@ -205,5 +193,7 @@ private:
 
 // Text shown when a command is sent while the port is closed.
 [[nodiscard]] QString PortClosedText(const QString& device);
+// Text shown when the device goes away.
+[[nodiscard]] QString PortLostText(const QString& reason);
 
 } // namespace pelmora

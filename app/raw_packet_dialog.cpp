@@ -1,7 +1,7 @@
 #include "raw_packet_dialog.h"
 
 #include "codec.h"
-#include "frm_pelmora.h"
+#include "transaction_engine.h"
 
 #include <QButtonGroup>
 #include <QFormLayout>
@@ -56,7 +56,8 @@ RawPacket BuildRawPacket(const QString& command, const QString& data, bool asTex
     return {FramePacket(code.toUpper(), dataHex), {}};
 }
 
-RawPacketDialog::RawPacketDialog(FrmPelmora& window, QWidget* parent) : QDialog(parent), m_window(window)
+RawPacketDialog::RawPacketDialog(TransactionEngine& engine, QWidget* parent)
+    : QDialog(parent), m_engine(engine)
 {
     setObjectName(QStringLiteral("RawPacketDialog"));
     setWindowTitle(QStringLiteral("Send Raw Packet"));
@@ -124,8 +125,8 @@ RawPacketDialog::RawPacketDialog(FrmPelmora& window, QWidget* parent) : QDialog(
     connect(m_send, &QPushButton::clicked, this, &RawPacketDialog::send);
     connect(close, &QPushButton::clicked, this, &QDialog::hide);
     // Like the ordinary command buttons, Send waits while a transaction runs.
-    connect(&m_window, &FrmPelmora::transactionStarted, this, [this] { m_send->setEnabled(false); });
-    connect(&m_window, &FrmPelmora::transactionFinished, this, [this] { refresh(); });
+    connect(&m_engine, &TransactionEngine::begun, this, [this] { m_send->setEnabled(false); });
+    connect(&m_engine, &TransactionEngine::ended, this, [this] { refresh(); });
     refresh();
 }
 
@@ -134,15 +135,15 @@ void RawPacketDialog::refresh()
     const RawPacket p = BuildRawPacket(m_command->text(), m_data->toPlainText(), m_asText->isChecked());
     m_packet->setText(p.packet.isEmpty() ? QString() : SpacedHex(p.packet).trimmed());
     m_error->setText(p.error);
-    m_send->setEnabled(!p.packet.isEmpty() && !m_window.transactionRunning());
+    m_send->setEnabled(!p.packet.isEmpty() && !m_engine.running());
 }
 
 void RawPacketDialog::send()
 {
     const RawPacket p = BuildRawPacket(m_command->text(), m_data->toPlainText(), m_asText->isChecked());
-    if (p.packet.isEmpty() || m_window.transactionRunning())
+    if (p.packet.isEmpty() || m_engine.running())
         return;
-    m_window.SendCommand(p.packet, m_timeout->value());
+    (void)m_engine.run(p.packet, m_timeout->value());
 }
 
 } // namespace pelmora

@@ -13,7 +13,7 @@ class QSpinBox;
 
 namespace pelmora {
 
-class FrmPelmora;
+class TransactionEngine;
 
 struct RawPacket {
     QString packet; // whole request as hex text, empty when the input is refused
@@ -27,14 +27,15 @@ struct RawPacket {
 class RawPacketDialog final : public QDialog {
     Q_OBJECT
 public:
-    explicit RawPacketDialog(FrmPelmora& window, QWidget* parent = nullptr);
+    // Runs its transactions on the engine; whoever shows the engine's transactions shows these too.
+    explicit RawPacketDialog(TransactionEngine& engine, QWidget* parent = nullptr);
 
     void send();
 
 private:
     void refresh();
 
-    FrmPelmora& m_window;
+    TransactionEngine& m_engine;
     QLineEdit* m_command = nullptr;
     QPlainTextEdit* m_data = nullptr;
     QRadioButton* m_asHex = nullptr;

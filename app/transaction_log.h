@@ -1,7 +1,7 @@
 // The transaction log: every transaction of the run, newest last, bounded, copied or saved on request.
 #pragma once
 
-#include "frm_pelmora.h"
+#include "transaction_record.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>
