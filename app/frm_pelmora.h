@@ -1,6 +1,9 @@
-// The main window: the command buttons, the request and answer boxes, the transaction and the port.
+// The main window: the command buttons, the request and answer boxes, the hints and the status bar. Its
+// member functions live by job in frm_pelmora.cpp (layout, menus, lifecycle), transaction_shell.cpp,
+// command_dispatch.cpp and the handlers_*.cpp of each group of commands.
 #pragma once
 
+#include "command_button.h"
 #include "commands.h"
 #include "common.h"
 #include "transaction_record.h"
@@ -8,50 +11,24 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
-#include <QPushButton>
 
 #include <cstdint>
 #include <functional>
 #include <map>
 
-class QAction;
-class QActionGroup;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QTimer;
 
 namespace pelmora {
 
 class DialogService;
+class PortMenu;
 class RawPacketDialog;
 class SerialPortService;
 class TransactionEngine;
 class TransactionLogWindow;
 struct TransactionOutcome;
-
-// A command button: keeps its caption as its text and draws it wrapped onto as many lines as it needs,
-// in a font small enough to show it whole.
-class CommandButton final : public QPushButton {
-    Q_OBJECT
-public:
-    CommandButton(const QString& caption, const QString& tag, QWidget* parent);
-    [[nodiscard]] QString tag() const { return m_tag; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QFont fittedFont(const QRect& area, int flags);
-
-    QString m_tag;
-    // The last caption font fitted, and what it was fitted to.
-    bool m_fitted = false;
-    QString m_fitText;
-    QSize m_fitArea;
-    QFont m_fitBase;
-    QFont m_fitFont;
-};
 
 struct StartOptions {
     // Device that "COM 1" stands for; empty: the platform's first serial device.
@@ -75,6 +52,13 @@ public:
     void LockCommandButtons(bool lock);
     void DecodeResponse(const QString& label);
     QString InputTrackData(const QString& trackName, const QString& charRange, const QString& defaultText);
+
+    // A click: the handler of the row's parameter kind runs with the row. False, and nothing sent, when
+    // the kind has no handler.
+    bool runCommand(const CommandInfo& command);
+    using KindHandler = void (FrmPelmora::*)(const CommandInfo&);
+    // Null for a kind without a handler.
+    [[nodiscard]] static KindHandler handlerForKind(ParamKind kind);
 
     // Handlers of the command buttons.
     void FixedCommand_Click(const CommandInfo& command);
@@ -130,30 +114,36 @@ private:
     void buildWindow();
     void buildMenus();
     void buildExtraMenus();
-    void refreshDeviceMenu();
-    void runCommand(const CommandInfo& command);
+    void connectEngine();
     // The common pattern: the hint (nine leading blanks unless plain) and the two panels.
     void showHint(const CommandInfo& command, bool withBlanks = true);
     void setPanels(const QString& panel1, const QString& panel2);
     [[nodiscard]] QString panelText(int panel) const;
-    void sendWithData(std::uint8_t code, const QString& dataHex, int timeoutMs);
+    // The row's packet with this data, sent with the row's time-out.
+    void sendWithData(const CommandInfo& command, const QString& dataHex);
     // Runs a composer the way the print-buffer commands do: main window hidden meanwhile.
     void showComposer(QDialog* composer, bool hideMain);
     // The print-buffer commands: hint and panels, then the composed data framed and sent.
-    void startComposerCommand(std::uint8_t code);
-    void sendComposed(std::uint8_t code);
-    // Shared bodies of the handlers that differ only in their command code.
-    void writeTrack(std::uint8_t code);
-    void setTrackData(std::uint8_t code);
-    void dischargeCard(std::uint8_t code);
+    void startComposerCommand(const CommandInfo& command);
+    void sendComposed(const CommandInfo& command);
+
+    // One handler per parameter kind, each taking its command's row.
+    void writeTrack(const CommandInfo& command);
+    void setTrackData(const CommandInfo& command);
+    void dischargeCard(const CommandInfo& command);
+    void chooseDischarge(const CommandInfo& command);
+    void composeLedBuzzer(const CommandInfo& command);
+    void setCleaningButton(const CommandInfo& command);
+    void writeSetting(const CommandInfo& command);
+    void composePrintBuffer(const CommandInfo& command);
+    void drawExternalImage(const CommandInfo& command);
+    void drawExternalFont(const CommandInfo& command);
+    void composeBarcode(const CommandInfo& command);
 
     void onTransactionBegun(int depth);
     void onRequestShown(const QString& request);
     void onTransactionEnded(const TransactionOutcome& outcome);
     void onPortLost(const QString& reason);
-    void selectPort(int portNumber, const QString& device);
-    void selectSpeed(QAction* item, const QString& settingsText);
-    void openPort();
     void reportPortState(const QString& text);
 
     SerialPortService& m_port;
@@ -183,12 +173,7 @@ private:
     std::map<std::uint8_t, CommandButton*> m_buttons;
     CommandButton* m_exitButton = nullptr;
 
-    QMenu* m_portMenu = nullptr;
-    QAction* m_com1 = nullptr;
-    QAction* m_com2 = nullptr;
-    QActionGroup* m_portItems = nullptr;
-    QList<QAction*> m_speedItems;
-    int m_portNumber = 1;
+    PortMenu* m_portMenu = nullptr;
 };
 
 // Text shown when a command is sent while the port is closed.

@@ -55,52 +55,52 @@ QString writeTrackPrompt()
 
 void FrmPelmora::Cmd31_Click()
 {
-    writeTrack(0x31);
+    writeTrack(*FindCommand(0x31));
 }
 void FrmPelmora::Cmd32_Click()
 {
-    writeTrack(0x32);
+    writeTrack(*FindCommand(0x32));
 }
 void FrmPelmora::Cmd35_Click()
 {
-    setTrackData(0x35);
+    setTrackData(*FindCommand(0x35));
 }
 void FrmPelmora::Cmd36_Click()
 {
-    setTrackData(0x36);
+    setTrackData(*FindCommand(0x36));
 }
 void FrmPelmora::Cmd37_Click()
 {
-    setTrackData(0x37);
+    setTrackData(*FindCommand(0x37));
 }
 void FrmPelmora::Cmd38_Click()
 {
-    setTrackData(0x38);
+    setTrackData(*FindCommand(0x38));
 }
 void FrmPelmora::Cmd39_Click()
 {
-    setTrackData(0x39);
+    setTrackData(*FindCommand(0x39));
 }
 void FrmPelmora::Cmd3A_Click()
 {
-    setTrackData(0x3A);
+    setTrackData(*FindCommand(0x3A));
 }
 void FrmPelmora::Cmd3B_Click()
 {
-    setTrackData(0x3B);
+    setTrackData(*FindCommand(0x3B));
 }
 void FrmPelmora::Cmd3C_Click()
 {
-    setTrackData(0x3C);
+    setTrackData(*FindCommand(0x3C));
 }
 void FrmPelmora::Cmd3D_Click()
 {
-    setTrackData(0x3D);
+    setTrackData(*FindCommand(0x3D));
 }
 
-void FrmPelmora::writeTrack(std::uint8_t code)
+void FrmPelmora::writeTrack(const CommandInfo& command)
 {
-    const CommandInfo& command = *FindCommand(code);
+    const std::uint8_t code = command.code;
     const QString panel1 = QString::fromLatin1(command.panel1);
     const QString panel2 = QString::fromLatin1(command.panel2);
     // The write commands show their hint without the leading blanks; 32h sets its panels first.
@@ -124,20 +124,19 @@ void FrmPelmora::writeTrack(std::uint8_t code)
 
     // The digits form a track mask; a larger number still sends its first digit, as the unit expects.
     const QString digits = QString::number(choice.value);
-    sendWithData(code, AsciiToHex(digits.left(1)), command.timeoutMs);
+    sendWithData(command, AsciiToHex(digits.left(1)));
 }
 
-void FrmPelmora::setTrackData(std::uint8_t code)
+void FrmPelmora::setTrackData(const CommandInfo& command)
 {
-    const CommandInfo& command = *FindCommand(code);
-    const TrackDataSpec& track = *FindTrackData(code);
+    const TrackDataSpec& track = *FindTrackData(command.code);
     showHint(command);
     setPanels(QString::fromLatin1(command.panel1), QString::fromLatin1(command.panel2));
 
     const QString defaultText = TrackDefaultText(track, QDateTime::currentDateTime(), QLocale::system());
     const QString dataHex = InputTrackData(QString::fromLatin1(track.trackName),
                                            QString::fromLatin1(track.charRange), defaultText);
-    sendWithData(code, dataHex, command.timeoutMs);
+    sendWithData(command, dataHex);
 }
 
 QString FrmPelmora::InputTrackData(const QString& trackName, const QString& charRange,

@@ -12,7 +12,6 @@
 namespace pelmora {
 
 namespace {
-constexpr int kComposerTimeoutMs = 5000;
 constexpr char kTitle44[] = "44h Double byte external font register command";
 constexpr char kTitle45[] = "45h Single byte external font register command";
 constexpr char kTitle4E[] = "4Eh Barcode Data Setting command";
@@ -22,85 +21,90 @@ constexpr char k45Panel1[] = "Single byte external character font register comma
 constexpr char k45Panel2[] = "Expand the registered font to print buffer by command 41h";
 } // namespace
 
-void FrmPelmora::startComposerCommand(std::uint8_t code)
+void FrmPelmora::startComposerCommand(const CommandInfo& command)
 {
-    const CommandInfo& command = *FindCommand(code);
     showHint(command);
     setPanels(QString::fromLatin1(command.panel1), QString::fromLatin1(command.panel2));
 }
 
-void FrmPelmora::sendComposed(std::uint8_t code)
+void FrmPelmora::sendComposed(const CommandInfo& command)
 {
-    sendWithData(code, AsciiToHex(m_common.ComposedData), kComposerTimeoutMs);
+    sendWithData(command, AsciiToHex(m_common.ComposedData));
 }
 
 void FrmPelmora::Cmd41_Click()
 {
-    startComposerCommand(0x41);
-    m_common.PrintDataMode = true;
-    FrmPrintBuffer composer(m_common, m_dialogs, this);
-    showComposer(&composer, true);
-    sendComposed(0x41);
+    composePrintBuffer(*FindCommand(0x41));
 }
-
 void FrmPelmora::Cmd42_Click()
 {
-    startComposerCommand(0x42);
-    m_common.PrintDataMode = false;
-    FrmPrintBuffer composer(m_common, m_dialogs, this);
-    showComposer(&composer, true);
-    // Closed without ">>>": nothing was composed, so nothing is sent.
-    if (composer.composed())
-        sendComposed(0x42);
+    composePrintBuffer(*FindCommand(0x42));
 }
-
 void FrmPelmora::Cmd43_Click()
 {
-    startComposerCommand(0x43);
-    m_common.ImageBlockMode = false;
-    FrmExternalImage composer(m_common, m_dialogs, this);
-    showComposer(&composer, true);
-    sendComposed(0x43);
+    drawExternalImage(*FindCommand(0x43));
 }
-
 void FrmPelmora::Cmd4D_Click()
 {
-    startComposerCommand(0x4D);
-    m_common.ImageBlockMode = true;
-    FrmExternalImage composer(m_common, m_dialogs, this);
-    showComposer(&composer, true);
-    sendComposed(0x4D);
+    drawExternalImage(*FindCommand(0x4D));
 }
-
 void FrmPelmora::Cmd44_Click()
 {
-    startComposerCommand(0x44);
-    m_common.DoubleByteFont = true;
-    FrmExternalFont composer(m_common, m_dialogs, this);
-    composer.setWindowTitle(QString::fromLatin1(kTitle44));
-    showComposer(&composer, true);
-    sendComposed(0x44);
-    setPanels(QString::fromLatin1(k44Panel1), QString::fromLatin1(k44Panel2));
+    drawExternalFont(*FindCommand(0x44));
 }
-
 void FrmPelmora::Cmd45_Click()
 {
-    startComposerCommand(0x45);
-    m_common.DoubleByteFont = false;
-    FrmExternalFont composer(m_common, m_dialogs, this);
-    composer.setWindowTitle(QString::fromLatin1(kTitle45));
-    showComposer(&composer, true);
-    sendComposed(0x45);
-    setPanels(QString::fromLatin1(k45Panel1), QString::fromLatin1(k45Panel2));
+    drawExternalFont(*FindCommand(0x45));
 }
-
 void FrmPelmora::Cmd4E_Click()
 {
-    startComposerCommand(0x4E);
+    composeBarcode(*FindCommand(0x4E));
+}
+
+void FrmPelmora::composePrintBuffer(const CommandInfo& command)
+{
+    // 41h composes print data; 42h the data of an internal image.
+    const bool printData = command.code == 0x41;
+    startComposerCommand(command);
+    m_common.PrintDataMode = printData;
+    FrmPrintBuffer composer(m_common, m_dialogs, this);
+    showComposer(&composer, true);
+    // 42h closed without ">>>": nothing was composed, so nothing is sent.
+    if (printData || composer.composed())
+        sendComposed(command);
+}
+
+void FrmPelmora::drawExternalImage(const CommandInfo& command)
+{
+    startComposerCommand(command);
+    m_common.ImageBlockMode = command.code == 0x4D;
+    FrmExternalImage composer(m_common, m_dialogs, this);
+    showComposer(&composer, true);
+    sendComposed(command);
+}
+
+void FrmPelmora::drawExternalFont(const CommandInfo& command)
+{
+    const bool doubleByte = command.code == 0x44;
+    startComposerCommand(command);
+    m_common.DoubleByteFont = doubleByte;
+    FrmExternalFont composer(m_common, m_dialogs, this);
+    composer.setWindowTitle(QString::fromLatin1(doubleByte ? kTitle44 : kTitle45));
+    showComposer(&composer, true);
+    sendComposed(command);
+    if (doubleByte)
+        setPanels(QString::fromLatin1(k44Panel1), QString::fromLatin1(k44Panel2));
+    else
+        setPanels(QString::fromLatin1(k45Panel1), QString::fromLatin1(k45Panel2));
+}
+
+void FrmPelmora::composeBarcode(const CommandInfo& command)
+{
+    startComposerCommand(command);
     Frm4E composer(m_common, m_dialogs, this);
     composer.setWindowTitle(QString::fromLatin1(kTitle4E));
     showComposer(&composer, true);
-    sendComposed(0x4E);
+    sendComposed(command);
 }
 
 } // namespace pelmora

@@ -83,20 +83,19 @@ QString digitHex(int digit)
 
 void FrmPelmora::Cmd46_Click()
 {
-    dischargeCard(0x46);
+    dischargeCard(*FindCommand(0x46));
 }
 void FrmPelmora::Cmd47_Click()
 {
-    dischargeCard(0x47);
+    dischargeCard(*FindCommand(0x47));
 }
 void FrmPelmora::Cmd48_Click()
 {
-    dischargeCard(0x48);
+    dischargeCard(*FindCommand(0x48));
 }
 
-void FrmPelmora::dischargeCard(std::uint8_t code)
+void FrmPelmora::dischargeCard(const CommandInfo& command)
 {
-    const CommandInfo& command = *FindCommand(code);
     showHint(command);
     setPanels(QString::fromLatin1(command.panel1), QString::fromLatin1(command.panel2));
 
@@ -112,24 +111,32 @@ void FrmPelmora::dischargeCard(std::uint8_t code)
         method = ReadTypedNumber(reply);
     } while (!method.inRange || method.value < 0 || method.value > kHighestDischargeMethod);
 
-    sendWithData(code, digitHex(method.value), command.timeoutMs);
+    sendWithData(command, digitHex(method.value));
 }
 
 void FrmPelmora::Cmd50_Click()
 {
-    const CommandInfo& command = *FindCommand(0x50);
+    chooseDischarge(*FindCommand(0x50));
+}
+
+void FrmPelmora::chooseDischarge(const CommandInfo& command)
+{
     showHint(command);
     setPanels(QString::fromLatin1(command.panel1), QString::fromLatin1(command.panel2));
     const int answer = m_dialogs.msgBox(joinLines(kCardDischargeLines), MsgBoxStyle::YesNoCancel,
                                         QLatin1String(kCardDischargeTitle));
     if (answer != MsgBoxResult::Yes && answer != MsgBoxResult::No)
         return;
-    sendWithData(0x50, digitHex(answer == MsgBoxResult::Yes ? 1 : 0), command.timeoutMs);
+    sendWithData(command, digitHex(answer == MsgBoxResult::Yes ? 1 : 0));
 }
 
 void FrmPelmora::Cmd5A_Click()
 {
-    const CommandInfo& command = *FindCommand(0x5A);
+    composeLedBuzzer(*FindCommand(0x5A));
+}
+
+void FrmPelmora::composeLedBuzzer(const CommandInfo& command)
+{
     m_common.LedBuzzerData.clear();
     showHint(command);
     setPanels(QString::fromLatin1(command.panel1), QString::fromLatin1(command.panel2));
@@ -141,19 +148,23 @@ void FrmPelmora::Cmd5A_Click()
     if (m_common.LedBuzzerData.isEmpty())
         return;
     // Already hex text: sent as it stands.
-    sendWithData(0x5A, m_common.LedBuzzerData, command.timeoutMs);
+    sendWithData(command, m_common.LedBuzzerData);
 }
 
 void FrmPelmora::Cmd5B_Click()
 {
-    const CommandInfo& command = *FindCommand(0x5B);
+    setCleaningButton(*FindCommand(0x5B));
+}
+
+void FrmPelmora::setCleaningButton(const CommandInfo& command)
+{
     if (!confirmMemoryWrite(m_dialogs, "5B"))
         return;
     showHint(command);
     setPanels(QString::fromLatin1(command.panel1), QString::fromLatin1(command.panel2));
     const bool enable = m_dialogs.msgBox(joinLines(kCleaningLines), MsgBoxStyle::YesNo,
                                          QLatin1String(kCleaningTitle)) == MsgBoxResult::Yes;
-    sendWithData(0x5B, digitHex(enable ? 1 : 0), command.timeoutMs);
+    sendWithData(command, digitHex(enable ? 1 : 0));
     if (enable)
         m_dialogs.msgBox(QLatin1String(kResetText), MsgBoxStyle::OkOnly + MsgBoxStyle::Exclamation,
                          QLatin1String(kResetTitle));
@@ -161,7 +172,11 @@ void FrmPelmora::Cmd5B_Click()
 
 void FrmPelmora::Cmd91_Click()
 {
-    const CommandInfo& command = *FindCommand(0x91);
+    writeSetting(*FindCommand(0x91));
+}
+
+void FrmPelmora::writeSetting(const CommandInfo& command)
+{
     if (!confirmMemoryWrite(m_dialogs, "91"))
         return;
     showHint(command);
@@ -170,7 +185,7 @@ void FrmPelmora::Cmd91_Click()
         m_dialogs.inputBox(QLatin1String(kSettingPrompt), QLatin1String(kSettingTitle), QString());
     if (reply.isEmpty())
         return;
-    sendWithData(0x91, AsciiToHex(reply), command.timeoutMs);
+    sendWithData(command, AsciiToHex(reply));
 }
 
 } // namespace pelmora

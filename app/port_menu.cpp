@@ -1,0 +1,144 @@
+#include "port_menu.h"
+
+#include "dialogs.h"
+#include "serial_devices.h"
+#include "serial_port.h"
+
+#include <QActionGroup>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace pelmora {
+
+PortMenu::PortMenu(QMenuBar& bar, SerialPortService& port, DialogService& dialogs, QString port1Device,
+                   QObject* parent)
+    : QObject(parent), m_port(port), m_dialogs(dialogs), m_port1Device(std::move(port1Device))
+{
+    m_setting = bar.addMenu(QStringLiteral("Setting"));
+    m_setting->setObjectName(QStringLiteral("Mnu_Setting"));
+    m_portMenu = m_setting->addMenu(QStringLiteral("Port"));
+    m_portMenu->setObjectName(QStringLiteral("Mnu_Port"));
+    m_portItems = new QActionGroup(this);
+    m_portItems->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+    m_com1 = m_portMenu->addAction(QStringLiteral("COM 1"));
+    m_com1->setObjectName(QStringLiteral("Mnu_COM1"));
+    m_com2 = m_portMenu->addAction(QStringLiteral("COM 2"));
+    m_com2->setObjectName(QStringLiteral("Mnu_COM2"));
+    for (QAction* a : {m_com1, m_com2}) {
+        a->setCheckable(true);
+        m_portItems->addAction(a);
+    }
+    m_com1->setChecked(true);
+    connect(m_com1, &QAction::triggered, this, [this] { selectPort(1, deviceForPort(1)); });
+    connect(m_com2, &QAction::triggered, this, [this] { selectPort(2, deviceForPort(2)); });
+    connect(m_portMenu, &QMenu::aboutToShow, this, &PortMenu::refreshDeviceMenu);
+    refreshDeviceMenu();
+
+    QMenu* speed = m_setting->addMenu(QStringLiteral("Baud Rate"));
+    speed->setObjectName(QStringLiteral("Mnu_BaudRate"));
+    for (const int bps : {2400, 4800, 9600, 19200, 38400}) {
+        QAction* item = speed->addAction(QStringLiteral("%1bps").arg(bps));
+        item->setObjectName(QStringLiteral("Mnu_%1").arg(bps));
+        item->setCheckable(true);
+        const QString text = QStringLiteral("%1,N,8,1").arg(bps);
+        connect(item, &QAction::triggered, this, [this, item, text] { selectSpeed(item, text); });
+        m_speedItems.append(item);
+    }
+}
+
+void PortMenu::openAtStart()
+{
+    m_port.setPortName(deviceForPort(1));
+    (void)m_port.setSettings(QStringLiteral("9600,N,8,1"));
+    openPort();
+}
+
+QString PortMenu::deviceForPort(int portNumber) const
+{
+    if (portNumber == 1 && !m_port1Device.isEmpty())
+        return m_port1Device;
+    return DefaultSerialDevice(portNumber);
+}
+
+void PortMenu::refreshDeviceMenu()
+{
+    // Below "COM 1" and "COM 2": the machine's serial devices and "Other device...".
+    for (QAction* a : m_portMenu->actions())
+        if (a != m_com1 && a != m_com2) {
+            m_portItems->removeAction(a);
+            m_portMenu->removeAction(a);
+            a->deleteLater();
+        }
+    m_portMenu->addSeparator();
+    const QString current = m_port.portName();
+    for (const SerialDeviceInfo& info : AvailableSerialDevices()) {
+        const QString device = info.device;
+        QString label = device;
+        if (!info.description.isEmpty())
+            label += QStringLiteral(" (%1)").arg(info.description);
+        QAction* a = m_portMenu->addAction(label);
+        a->setCheckable(true);
+        a->setData(device);
+        m_portItems->addAction(a);
+        a->setChecked(m_portNumber == 0 && device == current);
+        connect(a, &QAction::triggered, this, [this, device] { selectPort(0, device); });
+    }
+    QAction* other = m_portMenu->addAction(QStringLiteral("Other device..."));
+    other->setObjectName(QStringLiteral("Mnu_OtherDevice"));
+    other->setCheckable(true);
+    other->setChecked(m_portNumber == -1);
+    m_portItems->addAction(other);
+    connect(other, &QAction::triggered, this, [this, other] {
+        const QString device =
+            m_dialogs.inputBox(QStringLiteral("Device path of the serial port (for example /dev/ttyUSB0):"),
+                               QStringLiteral("Other device"), m_port.portName());
+        if (device.trimmed().isEmpty()) {
+            other->setChecked(m_portNumber == -1);
+            return;
+        }
+        selectPort(-1, device.trimmed());
+    });
+}
+
+void PortMenu::selectPort(int portNumber, const QString& device)
+{
+    // A port item closes the port; a line speed opens it again.
+    if (m_port.isOpen())
+        m_port.close();
+    for (QAction* a : m_portItems->actions())
+        a->setChecked(false);
+    if (portNumber == 1)
+        m_com1->setChecked(true);
+    else if (portNumber == 2)
+        m_com2->setChecked(true);
+    else
+        for (QAction* a : m_portItems->actions())
+            if ((portNumber == -1 && a->objectName() == QLatin1String("Mnu_OtherDevice")) ||
+                (portNumber == 0 && a->data().toString() == device))
+                a->setChecked(true);
+    m_portNumber = portNumber;
+    // The boxes keep the last request and answer; a command sent now says the port is closed.
+    m_port.setPortName(device);
+}
+
+void PortMenu::selectSpeed(QAction* item, const QString& settingsText)
+{
+    for (QAction* a : m_speedItems)
+        a->setChecked(a == item);
+    (void)m_port.setSettings(settingsText);
+    if (!m_port.isOpen())
+        openPort();
+}
+
+void PortMenu::openPort()
+{
+    if (m_port.open()) {
+        m_port.discardInput();
+        m_port.discardOutput();
+        Q_EMIT portOpened();
+        return;
+    }
+    Q_EMIT portFailed(m_port.errorText());
+}
+
+} // namespace pelmora

@@ -1,0 +1,56 @@
+// The "Setting" menu of the main window: which device the port opens, and at which line speed.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class QAction;
+class QActionGroup;
+class QMenu;
+class QMenuBar;
+
+namespace pelmora {
+
+class DialogService;
+class SerialPortService;
+
+class PortMenu final : public QObject {
+    Q_OBJECT
+public:
+    // Adds "Setting" to the bar. port1Device: what "COM 1" stands for; empty for the platform's default.
+    PortMenu(QMenuBar& bar, SerialPortService& port, DialogService& dialogs, QString port1Device,
+             QObject* parent = nullptr);
+
+    // Window load: port 1 at 9600,N,8,1, opened with its buffers emptied.
+    void openAtStart();
+    // Device that a port item (1 or 2) stands for.
+    [[nodiscard]] QString deviceForPort(int portNumber) const;
+    [[nodiscard]] QMenu* settingMenu() const { return m_setting; }
+
+Q_SIGNALS:
+    // The port opened: a note that it could not is no longer true.
+    void portOpened();
+    // The port could not be opened; text says why, for the operator.
+    void portFailed(const QString& text);
+
+private:
+    void refreshDeviceMenu();
+    void selectPort(int portNumber, const QString& device);
+    void selectSpeed(QAction* item, const QString& settingsText);
+    void openPort();
+
+    SerialPortService& m_port;
+    DialogService& m_dialogs;
+    QString m_port1Device;
+    QMenu* m_setting = nullptr;
+    QMenu* m_portMenu = nullptr;
+    QAction* m_com1 = nullptr;
+    QAction* m_com2 = nullptr;
+    QActionGroup* m_portItems = nullptr;
+    QList<QAction*> m_speedItems;
+    // 1 or 2 for the COM items, 0 for a listed device, -1 for "Other device...".
+    int m_portNumber = 1;
+};
+
+} // namespace pelmora

@@ -1,0 +1,115 @@
+// The window's side of a transaction: the engine runs it; the window locks and unlocks its buttons, shows
+// the request, the answer and the decoded line, gives the keyboard focus back and logs the outcome.
+#include "frm_pelmora.h"
+
+#include "codec.h"
+#include "response.h"
+#include "serial_port.h"
+#include "transaction_engine.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace pelmora {
+
+QString PortClosedText(const QString& device)
+{
+    return QStringLiteral("Port %1 is closed: choose a line speed under Setting > Baud Rate to open it.")
+        .arg(device);
+}
+
+QString PortLostText(const QString& reason)
+{
+    return QStringLiteral("Port lost (%1). Choose a line speed under Setting > Baud Rate to reopen it.")
+        .arg(reason);
+}
+
+void FrmPelmora::connectEngine()
+{
+    m_engine->setPortTexts([](const QString& device) { return PortClosedText(device); },
+                           [](const QString& reason) { return PortLostText(reason); });
+    connect(m_engine, &TransactionEngine::begun, this, &FrmPelmora::onTransactionBegun);
+    connect(m_engine, &TransactionEngine::requestShown, this, &FrmPelmora::onRequestShown);
+    connect(m_engine, &TransactionEngine::responseChanged, this,
+            [this](const QString& text) { m_txtResponse->setText(text); });
+    connect(m_engine, &TransactionEngine::answerDecoded, this,
+            [this](const QString& line) { m_lblHints->setText(m_lblHints->text() + line); });
+    connect(m_engine, &TransactionEngine::ended, this, &FrmPelmora::onTransactionEnded);
+    connect(&m_port, &SerialPortService::lost, this, &FrmPelmora::onPortLost);
+}
+
+const QString& FrmPelmora::receivedHex() const
+{
+    return m_engine->receivedHex();
+}
+
+bool FrmPelmora::transactionRunning() const
+{
+    return m_engine->running();
+}
+
+void FrmPelmora::onPortLost(const QString& reason)
+{
+    // A waiting transaction reports it itself, through the engine.
+    if (!m_engine->running())
+        reportPortState(PortLostText(reason));
+}
+
+void FrmPelmora::WaitMilliseconds(int ms)
+{
+    m_engine->waitMilliseconds(ms);
+}
+
+void FrmPelmora::LockCommandButtons(bool lock)
+{
+    // The main window's buttons directly: offscreen there may be no active window.
+    for (auto& [code, button] : m_buttons)
+        if (button->tag() == QLatin1String("1"))
+            button->setEnabled(!lock);
+    if (!lock)
+        setPanels(QString(), QString());
+}
+
+void FrmPelmora::DecodeResponse(const QString& label)
+{
+    m_lblHints->setText(m_lblHints->text() + DecodeResponseLine(m_engine->receivedHex(), label));
+}
+
+void FrmPelmora::SendCommand(const QString& request, int timeoutMs)
+{
+    (void)m_engine->run(request, timeoutMs);
+}
+
+void FrmPelmora::onTransactionBegun(int depth)
+{
+    Q_EMIT transactionStarted();
+    // Locking moves the keyboard focus off the clicked button onto a cancel button, where a later Space
+    // or Enter would send a cancel: give it back once the buttons are unlocked.
+    m_focusBefore.append(depth > 1 ? nullptr : QApplication::focusWidget());
+    LockCommandButtons(true);
+}
+
+void FrmPelmora::onRequestShown(const QString& request)
+{
+    m_txtCommand->clear();
+    m_txtSyntax->clear();
+    m_txtSyntax->setText(SpacedHex(request));
+    m_txtCommand->setText(request.mid(2, 2));
+    m_txtSyntax->setCursorPosition(0);
+}
+
+void FrmPelmora::onTransactionEnded(const TransactionOutcome& outcome)
+{
+    if (outcome.end == TransactionEnd::PortClosed || outcome.end == TransactionEnd::PortLost)
+        m_portNote = outcome.exitText;
+    m_txtResponse->setCursorPosition(0);
+    LockCommandButtons(false);
+    const QPointer<QWidget> focusBefore = m_focusBefore.isEmpty() ? nullptr : m_focusBefore.takeLast();
+    if (focusBefore && focusBefore->isEnabled() && focusBefore->isVisible() &&
+        focusBefore->window() == window())
+        focusBefore->setFocus(Qt::OtherFocusReason);
+    Q_EMIT transactionFinished(MakeTransactionRecord(outcome));
+}
+
+} // namespace pelmora
