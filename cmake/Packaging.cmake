@@ -11,7 +11,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "Pelmora is a desktop console for Trelko Vantel and Corlis rewritable-card units on a serial line. \
 Each of the unit's commands has a button; Pelmora asks for the parameters, frames the packet, runs the \
 transaction and shows the request, the answer and the answer in plain words. The package also holds \
-pelmora-unit, a simulated card unit on a pseudo-terminal.")
+pelmora-cli, which runs the same commands from a shell or a script, and pelmora-unit, a simulated card \
+unit on a pseudo-terminal.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 if(NOT CPACK_PACKAGE_CONTACT)
     set(CPACK_PACKAGE_CONTACT "Pelmora developers")

@@ -34,9 +34,9 @@ constexpr char kTitleLineMode[] = "43h External image data expand command (Line 
 constexpr char kTitleBlockMode[] = "4Dh External image data expand command (Block Mode)";
 constexpr char kStatusLineMode[] = "Y: 0 - 39";
 constexpr char kStatusBlockMode[] = "X: 0 - 479;   Y: 0 - 39";
-constexpr char kBadXMessage[] = "X Coordinate should be within 0 - 479";
+constexpr const char* kBadXMessage = kImageXRangeText;
 constexpr char kBadXTitle[] = "Invalid X coordinate";
-constexpr char kBadYMessage[] = "Y Coordinate should be within 0 - 39";
+constexpr const char* kBadYMessage = kImageYRangeText;
 constexpr char kBadYTitle[] = "Invalid Y coordinate";
 
 QString sizeCaption(int width, int height)

@@ -122,6 +122,16 @@ QString LedBuzzerData(const LedBuzzerChoice& choice)
     return BuzzerCode(choice.buzzer) + LedColorCode(choice.ledColor) + LedCode(choice.led);
 }
 
+QString MemoryWriteWarning(const QString& codeHex)
+{
+    const QString crLf = QStringLiteral("\r\n");
+    return QStringLiteral("The volatile memory writing life is approximately one million times.") + crLf +
+           QStringLiteral("The expected life will be reached by frequent use of %1h command which can cause "
+                          "problems in the operation of the rewrite card R/W.")
+               .arg(codeHex) +
+           crLf + QStringLiteral("Will you continuously proceed this command?");
+}
+
 QString CleaningButtonData(bool enable)
 {
     return digitHex(enable ? 1 : 0);

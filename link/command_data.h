@@ -59,6 +59,10 @@ struct LedBuzzerChoice {
 // Buzzer, LED colour and LED operation codes: six hex digits ("203120" for the opening choices).
 [[nodiscard]] QString LedBuzzerData(const LedBuzzerChoice& choice);
 
+// --- 5Bh and 91h: settings kept in the unit's memory ---------------------------------------------
+// The warning shown before either is sent (codeHex "5B" or "91"), lines joined by CR LF.
+[[nodiscard]] QString MemoryWriteWarning(const QString& codeHex);
+
 // --- 5Bh: cleaning button ------------------------------------------------------------------------
 [[nodiscard]] QString CleaningButtonData(bool enable);
 
@@ -116,6 +120,8 @@ struct ImageArea {
 };
 [[nodiscard]] bool ImageXAccepts(int x);
 [[nodiscard]] bool ImageYAccepts(int y);
+constexpr char kImageXRangeText[] = "X Coordinate should be within 0 - 479";
+constexpr char kImageYRangeText[] = "Y Coordinate should be within 0 - 39";
 [[nodiscard]] ImageArea ImageAreaAt(bool blockMode, int x, int y);
 // X and Y as the boxes hold them, the number of bands (block mode only), then the encoded columns.
 [[nodiscard]] QString ExternalImageText(bool blockMode, const QString& x, const QString& y, int bands,

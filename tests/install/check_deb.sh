@@ -47,9 +47,10 @@ for lib in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 libc6; do
 done
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
-for path in ./usr/bin/pelmora ./usr/bin/pelmora-unit ./usr/share/applications/pelmora.desktop \
+for path in ./usr/bin/pelmora ./usr/bin/pelmora-unit ./usr/bin/pelmora-cli ./usr/share/applications/pelmora.desktop \
     ./usr/share/icons/hicolor/scalable/apps/pelmora.svg ./usr/share/icons/hicolor/48x48/apps/pelmora.png \
-    ./usr/share/man/man1/pelmora.1.gz ./usr/share/man/man1/pelmora-unit.1.gz ./usr/share/doc/pelmora/copyright; do
+    ./usr/share/man/man1/pelmora.1.gz ./usr/share/man/man1/pelmora-unit.1.gz ./usr/share/man/man1/pelmora-cli.1.gz \
+    ./usr/share/doc/pelmora/copyright; do
     printf '%s\n' "$contents" | grep -qx "$path" || fail "the package lacks $path"
 done
 

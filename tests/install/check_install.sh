@@ -1,5 +1,5 @@
 #!/bin/sh
-# Installs a built tree into a temporary prefix and checks what a desktop user gets from it: both
+# Installs a built tree into a temporary prefix and checks what a desktop user gets from it: the
 # programs, the desktop entry, the icon in the theme, the manual pages and the version the program tells.
 # Usage: check_install.sh BUILD_DIR VERSION
 set -eu
@@ -21,7 +21,7 @@ cmake --install "$build" --prefix "$prefix" >"$prefix/install.log" 2>&1 || {
     exit 1
 }
 
-for program in pelmora pelmora-unit; do
+for program in pelmora pelmora-unit pelmora-cli; do
     [ -x "$prefix/bin/$program" ] || fail "bin/$program is missing or not executable"
     # The installed program must not look for libraries in the build tree.
     if command -v readelf >/dev/null 2>&1 && [ -f "$prefix/bin/$program" ] &&
@@ -54,7 +54,7 @@ for size in 16x16 32x32 48x48 256x256; do
     fi
 done
 
-for page in pelmora pelmora-unit; do
+for page in pelmora pelmora-unit pelmora-cli; do
     man="$prefix/share/man/man1/$page.1"
     if [ -f "$man.gz" ]; then
         text=$(gzip -dc "$man.gz") || fail "$page.1.gz is not gzip data"
@@ -81,6 +81,15 @@ done
 if [ -x "$prefix/bin/pelmora" ]; then
     answer=$(QT_QPA_PLATFORM=offscreen "$prefix/bin/pelmora" --version 2>&1) || fail "pelmora --version failed"
     [ "$answer" = "pelmora $version" ] || fail "pelmora --version printed \"$answer\", not \"pelmora $version\""
+fi
+
+if [ -x "$prefix/bin/pelmora-cli" ]; then
+    answer=$("$prefix/bin/pelmora-cli" --version 2>&1) || fail "pelmora-cli --version failed"
+    [ "$answer" = "pelmora-cli $version" ] || fail "pelmora-cli --version printed \"$answer\""
+    # A window-less tool: no widgets library, whatever the console links.
+    if command -v readelf >/dev/null 2>&1 && readelf -d "$prefix/bin/pelmora-cli" | grep -q 'libQt6Widgets'; then
+        fail "bin/pelmora-cli links Qt Widgets"
+    fi
 fi
 
 if [ "$failures" -ne 0 ]; then

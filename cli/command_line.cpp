@@ -1,0 +1,601 @@
+#include "command_line.h"
+
+#include "barcode_data.h"
+#include "codec.h"
+#include "command_data.h"
+#include "image_dots.h"
+#include "words.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace pelmora::cli {
+
+namespace {
+
+constexpr int kMaxTimeoutMs = 65535;
+constexpr int kRawTimeoutMs = 5000;
+
+// Each parse function fills dataHex or says what is wrong, naming the option.
+using KindParser = bool (*)(const CommandInfo& command, const CommandOptions& options, QString* dataHex,
+                            QString* error);
+
+// A character as the prompts name them: 41h, or U+00E9 beyond ASCII.
+QString charCode(QChar c)
+{
+    if (c.unicode() < 0x80)
+        return HexByte(c.unicode()) + QLatin1Char('h');
+    return QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+bool fail(QString* error, const QString& text)
+{
+    *error = text;
+    return false;
+}
+
+// A whole number option with its default; out of range when accepts() says no.
+bool numberOption(const CommandOptions& options, const char* name, int fallback, bool (*accepts)(int),
+                  const QString& expected, int* value, QString* error)
+{
+    if (!options.has(name)) {
+        *value = fallback;
+        return true;
+    }
+    const QString text = options.value(name);
+    const std::optional<int> n = ParseWholeNumber(text);
+    if (!n)
+        return fail(error, QStringLiteral("--%1: \"%2\" is not a whole number; expected %3")
+                               .arg(QLatin1String(name), text, expected));
+    if (!accepts(*n))
+        return fail(error, QStringLiteral("--%1: %2 is outside %3").arg(QLatin1String(name), text, expected));
+    *value = *n;
+    return true;
+}
+
+// A text option with the escapes expanded.
+bool textOption(const CommandOptions& options, const char* name, const QString& fallback, QString* text,
+                QString* error)
+{
+    if (!options.has(name)) {
+        *text = fallback;
+        return true;
+    }
+    QString why;
+    if (!ExpandEscapes(options.value(name), text, &why))
+        return fail(error, QStringLiteral("--%1: %2").arg(QLatin1String(name), why));
+    return true;
+}
+
+// A choice among captions, matched without regard to case; the index of the one named.
+template <std::size_t N>
+bool captionOption(const CommandOptions& options, const char* name,
+                   const std::array<const char*, N>& captions, int* index, QString* error)
+{
+    if (!options.has(name)) {
+        *index = 0;
+        return true;
+    }
+    const QString given = options.value(name).simplified();
+    QStringList names;
+    for (std::size_t i = 0; i < N; ++i) {
+        names << QStringLiteral("\"%1\"").arg(QLatin1String(captions[i]));
+        if (given.compare(QLatin1String(captions[i]), Qt::CaseInsensitive) == 0) {
+            *index = static_cast<int>(i);
+            return true;
+        }
+    }
+    return fail(error, QStringLiteral("--%1: \"%2\" is none of %3")
+                           .arg(QLatin1String(name), options.value(name), names.join(QStringLiteral(", "))));
+}
+
+// The one FILE word of the picture commands.
+bool pictureFile(const CommandOptions& options, int maxWidth, int maxHeight, DotPicture* picture,
+                 QString* error)
+{
+    if (options.positionals().isEmpty())
+        return fail(error, QStringLiteral("needs a picture FILE (PNG, PBM, ...)"));
+    if (options.positionals().size() > 1)
+        return fail(error, QStringLiteral("takes one picture FILE, not %1")
+                               .arg(options.positionals().join(QLatin1Char(' '))));
+    return ReadDotPicture(options.positionals().constFirst(), maxWidth, maxHeight, picture, error);
+}
+
+bool noPositionals(const CommandOptions& options, QString* error)
+{
+    if (options.positionals().isEmpty())
+        return true;
+    return fail(
+        error, QStringLiteral("\"%1\" is no option of this command").arg(options.positionals().constFirst()));
+}
+
+bool parseFixed(const CommandInfo&, const CommandOptions& options, QString*, QString* error)
+{
+    return noPositionals(options, error);
+}
+
+bool parseWriteTrack(const CommandInfo&, const CommandOptions& options, QString* dataHex, QString* error)
+{
+    int choice = 0;
+    if (!noPositionals(options, error) ||
+        !numberOption(options, "track", kWriteTrackDefault, WriteTrackAccepts,
+                      QStringLiteral("1 to 7 (a track mask: 1 track 1, 2 track 2, 4 track 3)"), &choice,
+                      error))
+        return false;
+    *dataHex = WriteTrackData(choice);
+    return true;
+}
+
+bool parseTrackData(const CommandInfo& command, const CommandOptions& options, QString* dataHex,
+                    QString* error)
+{
+    const TrackDataSpec& track = *FindTrackData(command.code);
+    const QString defaultText = TrackDefaultText(track, QDateTime::currentDateTime(), QLocale::system());
+    QString text;
+    if (!noPositionals(options, error) || !textOption(options, "text", QString(), &text, error))
+        return false;
+    const QString range = QLatin1String(track.charRange);
+    for (const QChar c : text) {
+        if (!TrackTextAllowed(QString(c), range))
+            return fail(
+                error,
+                QStringLiteral("--text: the character %1 is outside %2's characters %3 (02h and 03h never)")
+                    .arg(charCode(c), QLatin1String(track.trackName), range));
+    }
+    *dataHex = TrackData(text, defaultText);
+    return true;
+}
+
+bool parseDischargeMethod(const CommandInfo&, const CommandOptions& options, QString* dataHex, QString* error)
+{
+    int method = 0;
+    if (!noPositionals(options, error) ||
+        !numberOption(options, "method", kDischargeMethodDefault, DischargeMethodAccepts,
+                      QStringLiteral("0 to 2 (0 hold at the front, 1 discharge, 2 discharge to the back)"),
+                      &method, error))
+        return false;
+    *dataHex = DischargeMethodData(method);
+    return true;
+}
+
+bool parseDischargeChoice(const CommandInfo&, const CommandOptions& options, QString* dataHex, QString* error)
+{
+    if (!noPositionals(options, error))
+        return false;
+    const QString how = options.value("discharge").toLower();
+    if (!options.has("discharge"))
+        return fail(error, QStringLiteral("needs --discharge complete|front"));
+    if (how != QLatin1String("complete") && how != QLatin1String("front"))
+        return fail(error,
+                    QStringLiteral("--discharge: \"%1\" is neither complete (non-target card) nor front "
+                                   "(target card)")
+                        .arg(options.value("discharge")));
+    *dataHex = DischargeChoiceData(how == QLatin1String("complete"));
+    return true;
+}
+
+bool parseLedBuzzer(const CommandInfo&, const CommandOptions& options, QString* dataHex, QString* error)
+{
+    LedBuzzerChoice choice;
+    if (!noPositionals(options, error) ||
+        !captionOption(options, "buzzer", BuzzerOptions(), &choice.buzzer, error) ||
+        !captionOption(options, "color", LedColorOptions(), &choice.ledColor, error) ||
+        !captionOption(options, "led", LedOptions(), &choice.led, error))
+        return false;
+    *dataHex = LedBuzzerData(choice);
+    return true;
+}
+
+bool parseCleaningButton(const CommandInfo&, const CommandOptions& options, QString* dataHex, QString* error)
+{
+    if (!noPositionals(options, error))
+        return false;
+    if (options.has("enable") == options.has("disable"))
+        return fail(error, QStringLiteral("needs one of --enable and --disable"));
+    *dataHex = CleaningButtonData(options.has("enable"));
+    return true;
+}
+
+bool parseSetting(const CommandInfo&, const CommandOptions& options, QString* dataHex, QString* error)
+{
+    QString text;
+    if (!noPositionals(options, error) || !textOption(options, "setting", QString(), &text, error))
+        return false;
+    if (!SettingAccepts(text))
+        return fail(error, QStringLiteral("needs --setting TEXT (the setting type, then its parameter)"));
+    *dataHex = SettingData(text);
+    return true;
+}
+
+// Direction, X and Y of 41h and 42h: the boxes take digits, sent as typed, within the direction's card.
+bool printHeader(const CommandOptions& options, PrintHeader* header, QString* error)
+{
+    if (!numberOption(
+            options, "direction", kDirectionDefault, DirectionAccepts,
+            QStringLiteral("0 to 3 (0 vertical, 1 horizontal, overwriting; 2 vertical, 3 horizontal, "
+                           "added writing)"),
+            &header->direction, error))
+        return false;
+    const bool vertical = DirectionVertical(header->direction);
+    const auto box = [&](const char* name, NumberBoxId id, QString* text) {
+        if (!options.has(name))
+            return true;
+        *text = options.value(name);
+        const RangeCheck check = RangeCheckFor(id, vertical);
+        if (text->isEmpty() || !DigitsOnly(*text))
+            return fail(error, QStringLiteral("--%1: \"%2\" is not a whole number of 0 to %3")
+                                   .arg(QLatin1String(name), *text)
+                                   .arg(check.max));
+        if (!InRange(check, *text))
+            return fail(error, QStringLiteral("--%1: %2")
+                                   .arg(QLatin1String(name),
+                                        QString(check.message).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+        return true;
+    };
+    return box("x", NumberBoxId::XCoordinate, &header->x) && box("y", NumberBoxId::YCoordinate, &header->y);
+}
+
+bool parsePrintBuffer(const CommandInfo& command, const CommandOptions& options, QString* dataHex,
+                      QString* error)
+{
+    PrintHeader header;
+    if (!noPositionals(options, error) || !printHeader(options, &header, error))
+        return false;
+    if (command.code == 0x41) {
+        QString body;
+        if (!textOption(options, "text", QStringLiteral("Test Print"), &body, error))
+            return false;
+        *dataHex = PrintData(header, body);
+        return true;
+    }
+    const QString image = options.value("image", QStringLiteral("0"));
+    const RangeCheck check = RangeCheckFor(NumberBoxId::ImageNo, true);
+    if (image.isEmpty() || !DigitsOnly(image) || !InRange(check, image))
+        return fail(error, QStringLiteral("--image: \"%1\" is not an internal image number of 0 to %2")
+                               .arg(image)
+                               .arg(check.max));
+    *dataHex = ImageExpandData(header, image);
+    return true;
+}
+
+bool parseExternalImage(const CommandInfo& command, const CommandOptions& options, QString* dataHex,
+                        QString* error)
+{
+    const bool block = command.code == 0x4D;
+    const auto coordinate = [&](const char* name, bool (*accepts)(int), const char* rangeText, QString* text,
+                                int* value) {
+        *text = options.value(name, QStringLiteral("0"));
+        const std::optional<int> n =
+            DigitsOnly(*text) && !text->isEmpty() ? ParseWholeNumber(*text) : std::nullopt;
+        if (!n || !accepts(*n))
+            return fail(
+                error,
+                QStringLiteral("--%1: \"%2\": %3").arg(QLatin1String(name), *text, QLatin1String(rangeText)));
+        *value = *n;
+        return true;
+    };
+    QString xText;
+    QString yText;
+    int x = 0;
+    int y = 0;
+    if (!coordinate("x", ImageXAccepts, kImageXRangeText, &xText, &x) ||
+        !coordinate("y", ImageYAccepts, kImageYRangeText, &yText, &y))
+        return false;
+    const ImageArea full = ImageAreaAt(block, 0, 0);
+    DotPicture picture;
+    if (!pictureFile(options, full.columns, full.rows(), &picture, error))
+        return false;
+    // The picture's size sets the block, cut where the card ends as the editor cuts its grid.
+    const ImageArea fits = ImageAreaAt(block, x, y);
+    ImageArea area;
+    area.columns = std::min(std::max(picture.width, 1), fits.columns);
+    area.bands = std::min(std::max((picture.height + kDotsPerBand - 1) / kDotsPerBand, 1), fits.bands);
+    const auto grid = picture.inGrid(kImageGridRows, kImageGridColumns, area.columns, area.rows());
+    *dataHex = ExternalImageData(block, xText, yText, area, grid);
+    return true;
+}
+
+bool parseExternalFont(const CommandInfo& command, const CommandOptions& options, QString* dataHex,
+                       QString* error)
+{
+    const QString sizeText = options.value("size", FontSizeOption(true)).simplified().toLower();
+    bool dot24 = true;
+    if (sizeText == QLatin1String("16 dot") || sizeText == QLatin1String("16"))
+        dot24 = false;
+    else if (sizeText != QLatin1String("24 dot") && sizeText != QLatin1String("24"))
+        return fail(
+            error,
+            QStringLiteral("--size: \"%1\" is neither \"24 dot\" nor \"16 dot\"").arg(options.value("size")));
+    const QString number = options.value("number", QStringLiteral("0")).toUpper();
+    if (!RegistrationNumbers().contains(number))
+        return fail(error, QStringLiteral("--number: \"%1\" is not a registration number 0 to 9 or A to F")
+                               .arg(options.value("number")));
+    const FontSize& size = FontSizeFor(command.code == 0x44, dot24);
+    DotPicture picture;
+    if (!pictureFile(options, size.columns, size.rows, &picture, error))
+        return false;
+    *dataHex = ExternalFontData(size, number,
+                                picture.inGrid(kFontGridRows, kFontGridColumns, size.columns, size.rows));
+    return true;
+}
+
+bool parseBarcode(const CommandInfo&, const CommandOptions& options, QString* dataHex, QString* error)
+{
+    if (!noPositionals(options, error))
+        return false;
+    BarcodeSpec spec;
+    static const QStringList kFamilies = {QStringLiteral("CODE128"), QStringLiteral("CODE39"),
+                                          QStringLiteral("ITF"), QStringLiteral("CODABAR")};
+    static const int kFirstType[] = {0, 2, 4, 6};
+    const QString type = options.value("type", kFamilies.constFirst()).toUpper().remove(QLatin1Char(' '));
+    const int family = static_cast<int>(kFamilies.indexOf(type));
+    if (family < 0)
+        return fail(error, QStringLiteral("--type: \"%1\" is none of CODE128, CODE39, ITF, CODABAR")
+                               .arg(options.value("type")));
+    spec.type = kFirstType[family] + (options.has("subscript") ? 1 : 0);
+    const BarcodeFamily f = FamilyOf(spec.type);
+
+    if (options.has("set")) {
+        const QString set = options.value("set").toUpper();
+        if (f != BarcodeFamily::Code128)
+            return fail(error, QStringLiteral("--set: only Code 128 has code sets"));
+        if (set.size() != 1 || set.at(0) < QLatin1Char('A') || set.at(0) > QLatin1Char('C'))
+            return fail(error, QStringLiteral("--set: \"%1\" is none of A, B, C").arg(options.value("set")));
+        spec.codeSet = set.at(0).unicode() - 'A';
+    }
+    for (const char* name : {"start", "end"}) {
+        if (!options.has(name))
+            continue;
+        if (f != BarcodeFamily::Codabar)
+            return fail(
+                error,
+                QStringLiteral("--%1: only CODABAR has start and end characters").arg(QLatin1String(name)));
+        const QString c = options.value(name).toUpper();
+        if (c.size() != 1 || !std::count(CodabarStartStop().begin(), CodabarStartStop().end(), c.at(0)))
+            return fail(error, QStringLiteral("--%1: \"%2\" is none of A, B, C, D")
+                                   .arg(QLatin1String(name), options.value(name)));
+        (QLatin1String(name) == QLatin1String("start") ? spec.start : spec.stop) = c.at(0);
+    }
+    for (const char* name : {"y-start", "y-end"}) {
+        const QString text =
+            options.value(name, QLatin1String(name) == QLatin1String("y-start") ? spec.startY : spec.endY);
+        if (!DigitsOnly(text))
+            return fail(error,
+                        QStringLiteral("--%1: \"%2\" is not made of digits").arg(QLatin1String(name), text));
+        (QLatin1String(name) == QLatin1String("y-start") ? spec.startY : spec.endY) = text;
+    }
+
+    if (options.has("data") && options.has("keys"))
+        return fail(error, QStringLiteral("--data and --keys: give one of them"));
+    if (options.has("keys")) {
+        for (const QString& key : options.value("keys").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const std::optional<int> n = ParseWholeNumber(key.trimmed());
+            if (!n || *n < 0 || *n > LastShownKey(f))
+                return fail(error, QStringLiteral("--keys: \"%1\" is no key of this type (0 to %2)")
+                                       .arg(key)
+                                       .arg(LastShownKey(f)));
+            spec.keys.push_back(*n);
+        }
+    } else {
+        QString text;
+        if (!textOption(options, "data", QString(), &text, error))
+            return false;
+        int bad = 0;
+        if (!KeysForText(f, spec.codeSet, text, &spec.keys, &bad)) {
+            const QString what = f == BarcodeFamily::Code128 && spec.codeSet == 2
+                                     ? QStringLiteral("Set C takes pairs of digits")
+                                     : QStringLiteral("no key of this type gives the character %1")
+                                           .arg(charCode(text.at(bad)));
+            return fail(error, QStringLiteral("--data: %1 (at character %2)").arg(what).arg(bad + 1));
+        }
+    }
+    if (!BarcodeKeysAccepted(spec))
+        return fail(error,
+                    QStringLiteral("--data: %1 key presses, but %2 takes at most %3")
+                        .arg(spec.keys.size())
+                        .arg(QLatin1String(BarcodeTypes().at(static_cast<std::size_t>(spec.type)).caption))
+                        .arg(MaxCharacters(f)));
+    *dataHex = BarcodeData(spec);
+    return true;
+}
+
+struct KindEntry {
+    ParamKind kind;
+    std::vector<OptionSpec> options;
+    KindParser parse;
+};
+
+const std::vector<KindEntry>& kinds()
+{
+    static const std::vector<KindEntry> table = {
+        {ParamKind::Fixed, {}, parseFixed},
+        {ParamKind::WriteTrack, {{"track", true}}, parseWriteTrack},
+        {ParamKind::TrackData, {{"text", true}}, parseTrackData},
+        {ParamKind::DischargeMethod, {{"method", true}}, parseDischargeMethod},
+        {ParamKind::DischargeChoice, {{"discharge", true}}, parseDischargeChoice},
+        {ParamKind::LedBuzzer, {{"buzzer", true}, {"color", true}, {"led", true}}, parseLedBuzzer},
+        {ParamKind::CleaningButton,
+         {{"enable", false}, {"disable", false}, {"yes", false}},
+         parseCleaningButton},
+        {ParamKind::Setting, {{"setting", true}, {"yes", false}}, parseSetting},
+        {ParamKind::PrintBuffer,
+         {{"direction", true}, {"x", true}, {"y", true}, {"text", true}, {"image", true}},
+         parsePrintBuffer},
+        {ParamKind::ExternalImage, {{"x", true}, {"y", true}}, parseExternalImage},
+        {ParamKind::ExternalFont, {{"size", true}, {"number", true}}, parseExternalFont},
+        {ParamKind::Barcode,
+         {{"type", true},
+          {"subscript", false},
+          {"set", true},
+          {"start", true},
+          {"end", true},
+          {"y-start", true},
+          {"y-end", true},
+          {"data", true},
+          {"keys", true}},
+         parseBarcode},
+    };
+    return table;
+}
+
+const KindEntry* entryFor(ParamKind kind)
+{
+    for (const KindEntry& e : kinds())
+        if (e.kind == kind)
+            return &e;
+    return nullptr;
+}
+
+// 41h takes --text, 42h --image: each keeps to its own.
+std::vector<OptionSpec> optionsOf(const KindEntry& entry, std::uint8_t code)
+{
+    std::vector<OptionSpec> specs = entry.options;
+    if (entry.kind == ParamKind::PrintBuffer) {
+        const char* other = code == 0x41 ? "image" : "text";
+        specs.erase(std::remove_if(specs.begin(), specs.end(),
+                                   [&](const OptionSpec& s) { return qstrcmp(s.name, other) == 0; }),
+                    specs.end());
+    }
+    return specs;
+}
+
+std::optional<std::uint8_t> parseCode(const QString& word)
+{
+    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{1,2}$"));
+    if (!hex.match(word).hasMatch())
+        return std::nullopt;
+    return static_cast<std::uint8_t>(word.toUInt(nullptr, 16));
+}
+
+bool parseRaw(const QStringList& words, Request* request, QString* error)
+{
+    if (words.size() < 2)
+        return fail(error, QStringLiteral("raw: needs a command CODE (two hex digits)"));
+    const std::optional<std::uint8_t> code = parseCode(words.at(1));
+    if (!code)
+        return fail(error,
+                    QStringLiteral("raw: \"%1\" is not a command code of two hex digits").arg(words.at(1)));
+    CommandOptions options;
+    if (!options.parse(words.mid(2), {{"hex", true}, {"text", true}}, error) ||
+        !noPositionals(options, error)) {
+        *error = QStringLiteral("raw %1 ").arg(words.at(1)) + *error;
+        return false;
+    }
+    QString dataHex;
+    if (options.has("hex") && options.has("text"))
+        return fail(error, QStringLiteral("raw %1: give --hex or --text, not both").arg(words.at(1)));
+    if (options.has("hex")) {
+        dataHex = options.value("hex").remove(QLatin1Char(' ')).toUpper();
+        static const QRegularExpression pairs(QStringLiteral("^([0-9A-F]{2})*$"));
+        if (!pairs.match(dataHex).hasMatch())
+            return fail(error, QStringLiteral("raw %1 --hex: \"%2\" is not pairs of hex digits")
+                                   .arg(words.at(1), options.value("hex")));
+    } else {
+        QString text;
+        if (!textOption(options, "text", QString(), &text, error)) {
+            *error = QStringLiteral("raw %1 ").arg(words.at(1)) + *error;
+            return false;
+        }
+        dataHex = AsciiToHex(text);
+    }
+    request->code = *code;
+    request->packetHex = FramePacket(HexByte(*code), dataHex);
+    const CommandInfo* row = FindCommand(*code);
+    request->timeoutMs = row ? row->timeoutMs : kRawTimeoutMs;
+    return true;
+}
+
+} // namespace
+
+bool ParseCommand(const QStringList& words, const CommandContext& context, Request* request, QString* error)
+{
+    *request = Request{};
+    request->words = words.join(QLatin1Char(' '));
+    if (words.isEmpty())
+        return fail(error, QStringLiteral("no command given (try list)"));
+    const QString& first = words.constFirst();
+    if (first == QLatin1String("raw")) {
+        if (!parseRaw(words, request, error))
+            return false;
+    } else {
+        const std::optional<std::uint8_t> code = parseCode(first);
+        const CommandInfo* command = code ? FindCommand(*code) : nullptr;
+        if (!command)
+            return fail(error, QStringLiteral("%1: no such command (list shows the 46 commands)").arg(first));
+        const KindEntry* entry = entryFor(command->kind);
+        if (!entry)
+            return fail(error,
+                        QStringLiteral("%1: this command has no parameters known to the cli").arg(first));
+        CommandOptions options;
+        QString dataHex;
+        if (!options.parse(words.mid(1), optionsOf(*entry, command->code), error) ||
+            !entry->parse(*command, options, &dataHex, error)) {
+            *error = HexByte(command->code) + QLatin1Char(' ') + *error;
+            return false;
+        }
+        request->code = command->code;
+        request->packetHex = command->kind == ParamKind::Fixed ? QString::fromLatin1(command->fixedPacket)
+                                                               : FramePacket(HexByte(command->code), dataHex);
+        request->timeoutMs = command->timeoutMs;
+        request->writesMemory =
+            command->kind == ParamKind::CleaningButton || command->kind == ParamKind::Setting;
+        if (request->writesMemory && !context.yes && !options.has("yes"))
+            return fail(error, QStringLiteral("%1 writes the unit's memory: add --yes to send it")
+                                   .arg(HexByte(command->code)));
+    }
+    if (context.timeoutMs)
+        request->timeoutMs = std::clamp(*context.timeoutMs, 1, kMaxTimeoutMs);
+    return true;
+}
+
+QString ParameterSyntax(ParamKind kind, std::uint8_t code)
+{
+    switch (kind) {
+    case ParamKind::Fixed:
+        return {};
+    case ParamKind::WriteTrack:
+        return QStringLiteral("[--track 1-7]");
+    case ParamKind::TrackData:
+        return QStringLiteral("[--text TEXT]");
+    case ParamKind::DischargeMethod:
+        return QStringLiteral("[--method 0|1|2]");
+    case ParamKind::DischargeChoice:
+        return QStringLiteral("--discharge complete|front");
+    case ParamKind::LedBuzzer:
+        return QStringLiteral("[--buzzer NAME] [--color Green|Orange|Red] [--led NAME]");
+    case ParamKind::CleaningButton:
+        return QStringLiteral("--enable|--disable --yes");
+    case ParamKind::Setting:
+        return QStringLiteral("--setting TEXT --yes");
+    case ParamKind::PrintBuffer:
+        return code == 0x41 ? QStringLiteral("[--direction 0-3] [--x N] [--y N] [--text TEXT]")
+                            : QStringLiteral("[--direction 0-3] [--x N] [--y N] [--image 0-1999]");
+    case ParamKind::ExternalImage:
+        return code == 0x4D ? QStringLiteral("[--x 0-479] [--y 0-39] FILE (at most 40 x 40 dots)")
+                            : QStringLiteral("[--x 0-479] [--y 0-39] FILE (one column of at most 40 dots)");
+    case ParamKind::ExternalFont: {
+        const FontSize& s24 = FontSizeFor(code == 0x44, true);
+        const FontSize& s16 = FontSizeFor(code == 0x44, false);
+        return QStringLiteral("[--size \"24 dot\"|\"16 dot\"] [--number 0-F] FILE (%1 or %2 dots)")
+            .arg(QString::fromLatin1(s24.caption).toLower(), QString::fromLatin1(s16.caption).toLower());
+    }
+    case ParamKind::Barcode:
+        return QStringLiteral("[--type CODE128|CODE39|ITF|CODABAR] [--subscript] [--set A|B|C] [--start A-D] "
+                              "[--end A-D] [--y-start N] [--y-end N] [--data TEXT|--keys LIST]");
+    }
+    return {};
+}
+
+QString CaptionWithoutCode(const CommandInfo& command)
+{
+    QString caption = QString::fromLatin1(command.caption);
+    const QString code = HexByte(command.code);
+    if (caption.endsWith(QLatin1Char(' ') + code, Qt::CaseInsensitive))
+        caption.chop(code.size() + 1);
+    return caption;
+}
+
+} // namespace pelmora::cli
