@@ -6,6 +6,7 @@
 #include "command_line.h"
 #include "commands.h"
 #include "qt_serial_port.h"
+#include "serial_devices.h"
 #include "report.h"
 #include "transaction_engine.h"
 #include "words.h"
@@ -64,13 +65,10 @@ int usageError(const QString& text)
     return kExitUsage;
 }
 
+// What the window's "COM 1" stands for.
 QString defaultDevice()
 {
-#ifdef Q_OS_WIN
-    return QStringLiteral("COM1");
-#else
-    return QStringLiteral("/dev/ttyS0");
-#endif
+    return DefaultSerialDevice(1);
 }
 
 // The one place the line is made: a local device today, other kinds of port behind the same service later.
