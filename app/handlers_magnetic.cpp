@@ -134,8 +134,7 @@ void FrmPelmora::setTrackData(const CommandInfo& command)
     setPanels(QString::fromLatin1(command.panel1), QString::fromLatin1(command.panel2));
 
     const QString defaultText = TrackDefaultText(track, QDateTime::currentDateTime(), QLocale::system());
-    const QString dataHex = InputTrackData(QString::fromLatin1(track.trackName),
-                                           QString::fromLatin1(track.charRange), defaultText);
+    const QString dataHex = InputTrackData(TrackName(track), TrackCharRange(track), defaultText);
     sendWithData(command, dataHex);
 }
 

@@ -11,17 +11,17 @@ namespace {
 // characters might be expected.
 struct FamilyPanels {
     const char16_t* prompt;
-    const char16_t* limit;
+    const char16_t* limit; // %1: the family's limit
 };
 
 const FamilyPanels kCode39 = {
     u"Press 0 -  9, \uFF0D, \uFF0E, <Space> , \uFF04, \uFF0F, \uFF0B, \uFF05",
-    u"Max 10 characters.   \uFF0A(the start and stop code) is automatically applied. "};
-const FamilyPanels kItf = {u"Press '0' - ' 9'", u"Max 20 characters"};
+    u"Max %1 characters.   \uFF0A(the start and stop code) is automatically applied. "};
+const FamilyPanels kItf = {u"Press '0' - ' 9'", u"Max %1 characters"};
 const FamilyPanels kCodabar = {u"Press 0 -  9, \uFF0D, \uFF0E, \uFF1A, \uFF04, \uFF0F, \uFF0B",
-                               u"Max 13 characters"};
+                               u"Max %1 characters"};
 
-const QString kCode128Limit = QStringLiteral("Max 11 characters.");
+const QString kCode128Limit = QStringLiteral("Max %1 characters.").arg(MaxCharacters(BarcodeFamily::Code128));
 const QString kFullText = QStringLiteral("Data is full!!");
 
 const FamilyPanels& familyPanels(BarcodeFamily family)
@@ -170,7 +170,7 @@ void BarcodeModel::OptBarcodeType_Click(int type)
     m_maxCharacters = MaxCharacters(f);
     const FamilyPanels& panels = familyPanels(f);
     m_prompt = QString::fromUtf16(panels.prompt);
-    m_limit = QString::fromUtf16(panels.limit);
+    m_limit = QString::fromUtf16(panels.limit).arg(m_maxCharacters);
 }
 
 void BarcodeModel::CmdKey_Click(int key)

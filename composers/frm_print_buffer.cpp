@@ -1,6 +1,7 @@
 #include "frm_print_buffer.h"
 
 #include "number_box.h"
+#include "unit_data.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -100,8 +101,9 @@ QWidget* buildDescription(bool vertical, QWidget* parent)
     frame->setObjectName(vertical ? QStringLiteral("FraDescription0") : QStringLiteral("FraDescription1"));
     auto* grid = new QGridLayout(frame);
     auto* origin = new QLabel(QStringLiteral("Origin (0,0)"), frame);
-    auto* xRange = new QLabel(vertical ? QStringLiteral("X: 0 - 319") : QStringLiteral("X: 0 - 479"), frame);
-    auto* yRange = new QLabel(vertical ? QStringLiteral("Y: 0 - 479") : QStringLiteral("Y: 0 - 319"), frame);
+    const CoordinateRange range = PrintCoordinateRange(vertical);
+    auto* xRange = new QLabel(QStringLiteral("X: 0 - %1").arg(range.maxX), frame);
+    auto* yRange = new QLabel(QStringLiteral("Y: 0 - %1").arg(range.maxY), frame);
     auto* insert = new QLabel(QStringLiteral("Insert Card Direction"), frame);
     insert->setWordWrap(true);
     auto* reference = new QLabel(QStringLiteral("Reference Point (X,Y) = Left Bootom"), frame);

@@ -80,11 +80,13 @@ const std::array<SequenceButtonInfo, kSequenceButtonCount> kButtons = {{
      [](const QString& t, int n) { return seq("M") + hexDigit(n) + dec(n) + (kCrLf + t).repeated(4); }},
     {"ESC X/x", "Sets the Y coordinate to expand character", nullptr,
      "Input '000 - 319' for setting the Y coordinate", "Input '000 - 479' for setting the Y coordinate",
-     "ESC X/x : ", "100", false, [](int n, bool vertical) { return upTo(n, vertical ? 319 : 479); },
+     "ESC X/x : ", "100", false,
+     [](int n, bool vertical) { return upTo(n, PrintCoordinateRange(vertical).maxX); },
      [](const QString&, int n) { return seq("X") + dec3(n) + dec(n); }},
     {"ESC Y/y", "Sets the Y coordinate to expand character", nullptr,
      "Input '000 - 479' for setting the Y coordinate", "Input '000 - 319' for setting the Y coordinate",
-     "ESC Y/y : ", "100", false, [](int n, bool vertical) { return upTo(n, vertical ? 479 : 319); },
+     "ESC Y/y : ", "100", false,
+     [](int n, bool vertical) { return upTo(n, PrintCoordinateRange(vertical).maxY); },
      [](const QString&, int n) { return seq("Y") + dec3(n) + dec(n); }},
     {"ESC D", "Sets the dot space for gaps in two-byte character",
      "Dots spaces are applied to the right side of character",
@@ -127,7 +129,7 @@ const QString kNoticeText =
                    "Will you proceed to execute this command?");
 const QString kTitle41 = QStringLiteral("41h Data String = Control Header String + Text Data String");
 const QString kTitle42 = QStringLiteral("42h Internal image data expand command");
-const QString kImageNoPanel = QStringLiteral("Internal Image No : 0 - 1999");
+const QString kImageNoPanel = QStringLiteral("Internal Image No : 0 - %1").arg(kMaxInternalImageNumber);
 
 } // namespace
 

@@ -166,7 +166,7 @@ void FrmExternalFont::applySize()
 {
     const FontSize& size = FontSizeFor(m_common.DoubleByteFont, is24dot());
     m_lastDotIndex = static_cast<std::int16_t>(size.columns * kRows - 1);
-    m_fraFontMatrix->setTitle(QString::fromLatin1(size.caption));
+    m_fraFontMatrix->setTitle(QStringLiteral("%1 X %2").arg(size.columns).arg(size.rows)); // columns first
     m_grid.clearDrawing();
     m_grid.setUsableArea(size.columns, size.rows);
 }

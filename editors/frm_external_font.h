@@ -24,6 +24,7 @@ class DotGridWidget;
 class FrmExternalFont final : public QDialog {
     Q_OBJECT
 public:
+    // The grid of the largest character, 24 x 24 dots.
     static constexpr int kRows = 24;
     static constexpr int kColumns = 24;
 

@@ -2,48 +2,20 @@
 
 #include "codec.h"
 
+#include <cstring>
+
 namespace pelmora {
 
 namespace {
 
-const std::array<BarcodeTypeInfo, kBarcodeTypeCount> kTypes = {{
-    {"Code 128", BarcodeFamily::Code128},
-    {"Code 128 with Subscript", BarcodeFamily::Code128},
-    {"Code 39 (3 of 9)", BarcodeFamily::Code39},
-    {"Code 39 (3 of 9) with Subscript", BarcodeFamily::Code39},
-    {"ITF (Interleaved 2 of 5)", BarcodeFamily::Itf},
-    {"ITF (Interleaved 2 of 5) with Subscript", BarcodeFamily::Itf},
-    {"CODABAR (NW-7)", BarcodeFamily::Codabar},
-    {"CODABAR (NW-7) with Subscript", BarcodeFamily::Codabar},
-}};
+const std::array<QChar, 4> kStartStop = {QLatin1Char(kCodabarStartStop[0]), QLatin1Char(kCodabarStartStop[1]),
+                                         QLatin1Char(kCodabarStartStop[2]),
+                                         QLatin1Char(kCodabarStartStop[3])};
 
-const std::array<QChar, 4> kStartStop = {QLatin1Char('A'), QLatin1Char('B'), QLatin1Char('C'),
-                                         QLatin1Char('D')};
-
-// The families other than Code 128: keys 0 to 9 are the digits, the symbol keys follow from key 10.
-struct FamilyKeys {
-    int maxCharacters;
-    int lastShownKey;
-    const char* symbols; // the character of key 10, 11, ...
-};
-constexpr FamilyKeys kCode128Keys = {11, kKeyCount - 1, ""};
-constexpr FamilyKeys kCode39Keys = {10, 16, "-. $/+%"};
-constexpr FamilyKeys kItfKeys = {20, 9, ""};
-constexpr FamilyKeys kCodabarKeys = {13, 15, "-.:$/+"};
-
-const FamilyKeys& keysOf(BarcodeFamily family)
+// The families other than Code 128 show their characters on the keys from key 0 in order.
+const char* charactersOf(BarcodeFamily family)
 {
-    switch (family) {
-    case BarcodeFamily::Code39:
-        return kCode39Keys;
-    case BarcodeFamily::Itf:
-        return kItfKeys;
-    case BarcodeFamily::Codabar:
-        return kCodabarKeys;
-    case BarcodeFamily::Code128:
-        break;
-    }
-    return kCode128Keys;
+    return BarcodeRule(family).characters;
 }
 
 constexpr int kDelKey = 95;
@@ -73,14 +45,14 @@ bool isDigit(QChar c)
 
 const std::array<BarcodeTypeInfo, kBarcodeTypeCount>& BarcodeTypes()
 {
-    return kTypes;
+    return kBarcodeTypes;
 }
 
 BarcodeFamily FamilyOf(int type)
 {
     if (type < 0 || type >= kBarcodeTypeCount)
         return BarcodeFamily::Code128;
-    return kTypes.at(static_cast<std::size_t>(type)).family;
+    return kBarcodeTypes.at(static_cast<std::size_t>(type)).family;
 }
 
 const std::array<QChar, 4>& CodabarStartStop()
@@ -90,12 +62,13 @@ const std::array<QChar, 4>& CodabarStartStop()
 
 int MaxCharacters(BarcodeFamily family)
 {
-    return keysOf(family).maxCharacters;
+    return BarcodeRule(family).maxCharacters;
 }
 
 int LastShownKey(BarcodeFamily family)
 {
-    return keysOf(family).lastShownKey;
+    const char* characters = charactersOf(family);
+    return characters ? static_cast<int>(std::strlen(characters)) - 1 : kKeyCount - 1;
 }
 
 QString KeyText(BarcodeFamily family, int key)
@@ -104,9 +77,7 @@ QString KeyText(BarcodeFamily family, int key)
         return {};
     if (family == BarcodeFamily::Code128)
         return HexByte(static_cast<unsigned>(key)); // the symbol value, whatever the caption says
-    if (key <= 9)
-        return QString::number(key);
-    return QString(QLatin1Char(keysOf(family).symbols[key - 10]));
+    return QString(QLatin1Char(charactersOf(family)[key]));
 }
 
 bool KeysForText(BarcodeFamily family, int codeSet, const QString& text, std::vector<int>* keys,
@@ -132,13 +103,11 @@ bool KeysForText(BarcodeFamily family, int codeSet, const QString& text, std::ve
         int key = -1;
         if (family == BarcodeFamily::Code128) {
             key = code128Key(codeSet, c);
-        } else if (isDigit(c)) {
-            key = c.unicode() - '0';
         } else if (c.unicode() < 0x80 && c.unicode() != 0) {
-            const char* symbols = keysOf(family).symbols;
-            for (int k = 0; symbols[k] != '\0'; ++k)
-                if (symbols[k] == c.toLatin1())
-                    key = 10 + k;
+            const char* characters = charactersOf(family);
+            for (int k = 0; characters[k] != '\0'; ++k)
+                if (characters[k] == c.toLatin1())
+                    key = k;
         }
         if (key < 0)
             return fail(i);

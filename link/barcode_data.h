@@ -2,6 +2,8 @@
 // pad appends, how many presses a family allows, and the control header in front of the data string.
 #pragma once
 
+#include "unit_data.h"
+
 #include <QChar>
 #include <QString>
 
@@ -10,16 +12,12 @@
 
 namespace pelmora {
 
-constexpr int kBarcodeTypeCount = 8;
-constexpr int kCodeSetCount = 3;
-constexpr int kKeyCount = 103;
+constexpr int kBarcodeTypeCount = static_cast<int>(kBarcodeTypes.size());
+constexpr int kCodeSetCount = kCode128CodeSetCount;
+// One key per Code 128 symbol value; the other families use the first keys.
+constexpr int kKeyCount = kCode128Symbols;
 
-enum class BarcodeFamily { Code128, Code39, Itf, Codabar };
-
-struct BarcodeTypeInfo {
-    const char* caption;
-    BarcodeFamily family;
-};
+using BarcodeTypeInfo = BarcodeType;
 
 // Index = type number sent in the header; each "with Subscript" type follows its plain one.
 [[nodiscard]] const std::array<BarcodeTypeInfo, kBarcodeTypeCount>& BarcodeTypes();

@@ -14,32 +14,23 @@ QString digitHex(int digit)
     return HexByte(static_cast<unsigned>('0' + digit));
 }
 
-// The buzzer and the LED operation share one code table; note the colours: Orange is 33h, Red 32h.
-constexpr std::array<const char*, kBuzzerOptionCount> kAlertCodes = {"20", "30", "31", "32", "33", "34"};
-constexpr std::array<const char*, kLedColorOptionCount> kColorCodes = {"31", "33", "32"};
 constexpr std::array<const char*, kBuzzerOptionCount> kBuzzerLabels = {
     "Keep Current Setting", "Turn OFF buzzer", "Turn ON buzzer", "Buzzling", "1 Cycle", "3 Cycles"};
 constexpr std::array<const char*, kLedColorOptionCount> kColorLabels = {"Green", "Orange", "Red"};
 constexpr std::array<const char*, kLedOptionCount> kLedLabels = {
     "Keep Current Setting", "Turn OFF LED", "Turn ON LED", "Flashing", "1 Cycle", "3 Cycles"};
 
-template <std::size_t N> QString codeAt(const std::array<const char*, N>& codes, int index)
+// The option's code in the unit's table of its group, as two hex digits.
+template <typename Table> QString codeAt(const Table& codes, int index)
 {
-    if (index < 0 || static_cast<std::size_t>(index) >= N)
+    if (index < 0 || static_cast<std::size_t>(index) >= codes.size())
         return {};
-    return QLatin1String(codes[static_cast<std::size_t>(index)]);
+    return HexByte(codes[static_cast<std::size_t>(index)].code);
 }
 
-constexpr int kFullBlockMaxX = 440; // a block from here on still has all 40 columns
-constexpr int kFullHeightMaxY = 35; // and from here on all five bands
-constexpr int kBandsPerColumn = 5;
-
-constexpr FontSize kFontSizes[] = {
-    {true, true, 24, 24, 3, "24 X 24"},
-    {true, false, 16, 16, 2, "16 X 16"},
-    {false, true, 12, 24, 3, "12 X 24"},
-    {false, false, 8, 16, 2, "8 X 16"},
-};
+// The last coordinates at which a whole block, and a whole column, still fit.
+constexpr int kFullBlockMaxX = kImageAreaColumns - kMaxImageColumns;
+constexpr int kFullHeightMaxY = kImageAreaBands - kMaxImageBands;
 
 } // namespace
 
@@ -98,17 +89,17 @@ const std::array<const char*, kLedOptionCount>& LedOptions()
 
 QString BuzzerCode(int index)
 {
-    return codeAt(kAlertCodes, index);
+    return codeAt(kAlertOperations, index);
 }
 
 QString LedColorCode(int index)
 {
-    return codeAt(kColorCodes, index);
+    return codeAt(kLedColours, index);
 }
 
 QString LedCode(int index)
 {
-    return codeAt(kAlertCodes, index);
+    return codeAt(kAlertOperations, index);
 }
 
 bool LedBuzzerAccepts(const LedBuzzerChoice& choice)
@@ -149,7 +140,7 @@ QString SettingData(const QString& text)
 
 bool DirectionVertical(int direction)
 {
-    return direction % 2 == 0;
+    return ArrangementVertical(direction);
 }
 
 bool DirectionAccepts(int direction)
@@ -159,31 +150,28 @@ bool DirectionAccepts(int direction)
 
 RangeCheck RangeCheckFor(NumberBoxId box, bool vertical)
 {
+    const CoordinateRange range = PrintCoordinateRange(vertical);
+    const QString direction = vertical ? QStringLiteral("vertical") : QStringLiteral("horizontal");
     switch (box) {
     case NumberBoxId::XCoordinate:
-        return vertical ? RangeCheck{319,
-                                     QStringLiteral("X Coordinate should be within 0 - 319 if the printing "
-                                                    "direction is vertical"),
-                                     QStringLiteral("Invalid X coordinate")}
-                        : RangeCheck{479,
-                                     QStringLiteral("X Coordinate should be within 0 - 479 if the printing "
-                                                    "direction is horizontal"),
-                                     QStringLiteral("Invalid X coordinate")};
+        return {range.maxX,
+                QStringLiteral("X Coordinate should be within 0 - %1 if the printing direction is %2")
+                    .arg(range.maxX)
+                    .arg(direction),
+                QStringLiteral("Invalid X coordinate")};
     case NumberBoxId::YCoordinate:
-        return vertical ? RangeCheck{479,
-                                     QStringLiteral("Y Coordinate should be within 0 - 479 if the printing "
-                                                    "direction is vertical"),
-                                     QStringLiteral("Invalid Y coordinate")}
-                        : RangeCheck{319,
-                                     QStringLiteral("Y Coordinate should be within 0 - 319 if the printing "
-                                                    "direction is horizontal"),
-                                     QStringLiteral("Invalid Y coordinate")};
+        return {range.maxY,
+                QStringLiteral("Y Coordinate should be within 0 - %1 if the printing direction is %2")
+                    .arg(range.maxY)
+                    .arg(direction),
+                QStringLiteral("Invalid Y coordinate")};
     case NumberBoxId::ImageNo:
         break;
     }
-    return {1999,
-            QStringLiteral("Image No should be within 0 - 1999.\nIf the printer does not have the "
-                           "corresponding image, a rejected response will be issued"),
+    return {kMaxInternalImageNumber,
+            QStringLiteral("Image No should be within 0 - %1.\nIf the printer does not have the "
+                           "corresponding image, a rejected response will be issued")
+                .arg(kMaxInternalImageNumber),
             QString()};
 }
 
@@ -233,7 +221,7 @@ bool ImageYAccepts(int y)
 ImageArea ImageAreaAt(bool blockMode, int x, int y)
 {
     ImageArea area;
-    area.bands = y <= kFullHeightMaxY ? kBandsPerColumn : kImageMaxY - y + 1;
+    area.bands = y <= kFullHeightMaxY ? kMaxImageBands : kImageMaxY - y + 1;
     if (blockMode)
         area.columns = x <= kFullBlockMaxX ? kImageGridColumns : kImageMaxX - x + 1;
     return area;
@@ -260,21 +248,12 @@ QString FontSizeOption(bool dot24)
     return dot24 ? QStringLiteral("24 dot") : QStringLiteral("16 dot");
 }
 
-const FontSize& FontSizeFor(bool doubleByte, bool dot24)
-{
-    for (const FontSize& s : kFontSizes) {
-        if (s.doubleByte == doubleByte && s.dot24 == dot24)
-            return s;
-    }
-    return kFontSizes[0];
-}
-
 const QStringList& RegistrationNumbers()
 {
     static const QStringList numbers = [] {
         QStringList list;
-        for (int i = 0; i < 16; ++i)
-            list << QString::number(i, 16).toUpper();
+        for (const char* n = kFontNumbers; *n; ++n)
+            list << QString(QLatin1Char(*n));
         return list;
     }();
     return numbers;
@@ -282,8 +261,9 @@ const QStringList& RegistrationNumbers()
 
 QString ExternalFontText(bool dot24, const QString& number, const QString& fontHex)
 {
-    // The size code: "0" for 24 dot, "1" for 16 dot.
-    return QString(QLatin1Char(dot24 ? '0' : '1')) + QLatin1Char(',') + number + QLatin1Char(',') + fontHex;
+    // Both kinds of character name a size by the same code.
+    return QString(QLatin1Char(FontSizeFor(true, dot24).sizeCode)) + QLatin1Char(',') + number +
+           QLatin1Char(',') + fontHex;
 }
 
 QString ExternalFontData(const FontSize& size, const QString& number,

@@ -4,6 +4,8 @@
 // it in ComposedData, one character per data byte.
 #pragma once
 
+#include "unit_data.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -38,9 +40,9 @@ constexpr int kLastDischargeMethod = 2;
 [[nodiscard]] QString DischargeChoiceData(bool complete);
 
 // --- 5Ah: LED and buzzer -------------------------------------------------------------------------
-constexpr int kBuzzerOptionCount = 6;
-constexpr int kLedColorOptionCount = 3;
-constexpr int kLedOptionCount = 6;
+constexpr int kBuzzerOptionCount = static_cast<int>(kAlertOperations.size());
+constexpr int kLedColorOptionCount = static_cast<int>(kLedColours.size());
+constexpr int kLedOptionCount = static_cast<int>(kAlertOperations.size());
 // The option captions of the three groups, by option index.
 [[nodiscard]] const std::array<const char*, kBuzzerOptionCount>& BuzzerOptions();
 [[nodiscard]] const std::array<const char*, kLedColorOptionCount>& LedColorOptions();
@@ -72,7 +74,7 @@ struct LedBuzzerChoice {
 [[nodiscard]] QString SettingData(const QString& text);
 
 // --- 41h, 42h: print data and internal image expansion -------------------------------------------
-constexpr int kDirectionCount = 4;
+constexpr int kDirectionCount = kArrangementCount;
 constexpr int kDirectionDefault = 2;
 // Directions 0 and 2 lay the card out vertically, 1 and 3 horizontally.
 [[nodiscard]] bool DirectionVertical(int direction);
@@ -105,17 +107,17 @@ struct PrintHeader {
 [[nodiscard]] QString ImageExpandData(const PrintHeader& header, const QString& imageNo);
 
 // --- 43h, 4Dh: external image --------------------------------------------------------------------
-constexpr int kImageGridRows = 40;
-constexpr int kImageGridColumns = 40;
-constexpr int kImageMaxX = 479; // the print area: 480 dot columns
-constexpr int kImageMaxY = 39;  // by 40 bands of eight dot rows
-constexpr int kDotsPerBand = 8;
+// The editor's grid holds the largest image the unit takes.
+constexpr int kImageGridRows = kMaxImageBands * kDotsPerBand;
+constexpr int kImageGridColumns = kMaxImageColumns;
+constexpr int kImageMaxX = kImageAreaColumns - 1;
+constexpr int kImageMaxY = kImageAreaBands - 1;
 
 // The part of the grid that fits on the card with its top left corner at (x, y): line mode has one
 // column; a block is cut at the card's right edge, and both at its bottom edge.
 struct ImageArea {
     int columns = 1;
-    int bands = 5;
+    int bands = kMaxImageBands;
     [[nodiscard]] int rows() const { return kDotsPerBand * bands; }
 };
 [[nodiscard]] bool ImageXAccepts(int x);
@@ -134,17 +136,8 @@ constexpr char kImageYRangeText[] = "Y Coordinate should be within 0 - 39";
 constexpr int kFontGridRows = 24;
 constexpr int kFontGridColumns = 24;
 
-struct FontSize {
-    bool doubleByte;
-    bool dot24;
-    int columns;
-    int rows;
-    int bands;
-    const char* caption; // columns first, then rows: "12 X 24"
-};
 // "24 dot" and "16 dot", the editor's size options.
 [[nodiscard]] QString FontSizeOption(bool dot24);
-[[nodiscard]] const FontSize& FontSizeFor(bool doubleByte, bool dot24);
 // The registration numbers the editor lists: "0" to "9", "A" to "F".
 [[nodiscard]] const QStringList& RegistrationNumbers();
 [[nodiscard]] QString ExternalFontText(bool dot24, const QString& number, const QString& fontHex);

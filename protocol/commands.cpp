@@ -1,6 +1,8 @@
 // The rows of the command catalogue, in the order of the unit's command codes.
 #include "commands.h"
 
+#include "codec.h"
+
 namespace pelmora {
 
 const std::vector<CommandInfo>& CommandTable()
@@ -179,15 +181,15 @@ const std::vector<TrackDataSpec>& TrackDataTable()
 {
     static const char kJisSample[] = "Track 2 Sample Data 0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ !#%&*+=";
     static const std::vector<TrackDataSpec> table = {
-        {0x35, "Track 1", "01h - 7Eh", "Track 1 Data    Date: {date}"},
-        {0x36, "Track 2", "01h - 7Eh", kJisSample},
-        {0x37, "Track 3", "01h - 7Eh", "Track 3 Data    Time: {time}"},
-        {0x38, "Track 1", "01h - 7Eh", "Track 1 Data    Date: {date}"},
-        {0x39, "Track 2", "01h - 7Eh", kJisSample},
-        {0x3A, "Track 3", "01h - 7Eh", "Track 3 Data    Time: {time}"},
-        {0x3B, "Track 1", "20h - 5Eh", "TRACK1 DATA     DATE: {date}     TIME: {time}"},
-        {0x3C, "Track 2", "30h - 3Eh", "1234567890123456789012345678901234567"},
-        {0x3D, "Track 3", "30h - 3Eh",
+        {0x35, 1, true, 0x01, 0x7E, 69, "Track 1 Data    Date: {date}"},
+        {0x36, 2, true, 0x01, 0x7E, 69, kJisSample},
+        {0x37, 3, true, 0x01, 0x7E, 69, "Track 3 Data    Time: {time}"},
+        {0x38, 1, false, 0x01, 0x7E, 69, "Track 1 Data    Date: {date}"},
+        {0x39, 2, false, 0x01, 0x7E, 69, kJisSample},
+        {0x3A, 3, false, 0x01, 0x7E, 69, "Track 3 Data    Time: {time}"},
+        {0x3B, 1, false, 0x20, 0x5E, 76, "TRACK1 DATA     DATE: {date}     TIME: {time}"},
+        {0x3C, 2, false, 0x30, 0x3E, 37, "1234567890123456789012345678901234567"},
+        {0x3D, 3, false, 0x30, 0x3E, 104,
          "2222222222222222222222222222222222222222222222222222"
          "2222222222222222222222222222222222222222222222222222"},
     };
@@ -214,21 +216,34 @@ QString TrackDefaultText(const TrackDataSpec& spec, const QDateTime& now, const 
 {
     const QString regional = TrackDefaultText(spec, locale.toString(now.date(), QLocale::ShortFormat),
                                               locale.toString(now.time(), QLocale::ShortFormat));
-    if (TrackTextAllowed(regional, QLatin1String(spec.charRange)))
+    if (TrackTextAllowed(regional, TrackCharRange(spec)))
         return regional;
     return TrackDefaultText(spec, now.date().toString(QStringLiteral("yyyy/MM/dd")),
                             now.time().toString(QStringLiteral("HH:mm:ss")));
+}
+
+QString TrackName(const TrackDataSpec& spec)
+{
+    return QStringLiteral("Track %1").arg(spec.track);
+}
+
+QString TrackCharRange(const TrackDataSpec& spec)
+{
+    return HexByte(spec.low) + QStringLiteral("h - ") + HexByte(spec.high) + QLatin1Char('h');
+}
+
+bool TrackCodeAllowed(uint code, uint low, uint high)
+{
+    return code >= low && code <= high && code != 0x02 && code != 0x03;
 }
 
 bool TrackTextAllowed(const QString& text, const QString& charRange)
 {
     const uint low = charRange.mid(0, 2).toUInt(nullptr, 16);
     const uint high = charRange.mid(6, 2).toUInt(nullptr, 16);
-    for (const QChar c : text) {
-        const uint code = c.unicode();
-        if (code < low || code > high || code == 0x02 || code == 0x03)
+    for (const QChar c : text)
+        if (!TrackCodeAllowed(c.unicode(), low, high))
             return false;
-    }
     return true;
 }
 

@@ -58,12 +58,15 @@ constexpr int kGridColumns = 6;
 // Null when the code has no row.
 [[nodiscard]] const CommandInfo* FindCommand(std::uint8_t code);
 
-// The track of a data set command (35h to 3Dh): the names its dialogs show and the text sent when the
-// operator types none.
+// The track of a data set command (35h to 3Dh): the characters and the length the unit takes, how it
+// writes the text to the stripe, and the text sent when the operator types none.
 struct TrackDataSpec {
     std::uint8_t code;
-    const char* trackName; // "Track 1"
-    const char* charRange; // "01h - 7Eh": lowest and highest allowed code
+    int track;        // 1 to 3
+    bool reverse;     // written to the stripe in reverse (JIS 7-bit, 35h to 37h)
+    std::uint8_t low; // lowest and highest character code, both included; STX and ETX never
+    std::uint8_t high;
+    int maxLength; // characters the unit keeps; the console names it and sends longer texts as typed
     // "{date}" and "{time}" stand for the current date and time, written when the button is clicked.
     const char* defaultText;
 };
@@ -78,8 +81,15 @@ struct TrackDataSpec {
 // in another script); then in digits, year/month/day and the 24-hour time, which every track takes.
 [[nodiscard]] QString TrackDefaultText(const TrackDataSpec& spec, const QDateTime& now,
                                        const QLocale& locale);
-// True when every character of text lies inside charRange, both ends included; STX (02h) and ETX (03h)
-// never do, since they would end the frame early. The empty text passes.
+// "Track 1": the name the track's dialogs show.
+[[nodiscard]] QString TrackName(const TrackDataSpec& spec);
+// "01h - 7Eh": the lowest and the highest character code, as the dialogs name them.
+[[nodiscard]] QString TrackCharRange(const TrackDataSpec& spec);
+// True when the character code lies from low to high, both ends included; STX (02h) and ETX (03h) never
+// do, since they would end the frame early.
+[[nodiscard]] bool TrackCodeAllowed(uint code, uint low, uint high);
+// True when every character of text passes TrackCodeAllowed with the two codes of charRange. The empty
+// text passes.
 [[nodiscard]] bool TrackTextAllowed(const QString& text, const QString& charRange);
 
 } // namespace pelmora

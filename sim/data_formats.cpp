@@ -2,15 +2,13 @@
 #include "data_formats.h"
 
 #include "codec.h"
+#include "unit_data.h"
 
 #include <cstring>
 
 namespace pelmora::sim {
 
 namespace {
-
-constexpr int kCardShortDots = 320;
-constexpr int kCardLongDots = 480;
 
 // Splits off the first `count` comma-separated fields; the remainder (commas and all) is the last item.
 std::optional<QList<QByteArray>> splitFields(const QByteArray& data, int count)
@@ -64,7 +62,7 @@ std::optional<PrintHeader> ParsePrintHeader(const QByteArray& data)
     if (!fields)
         return std::nullopt;
     const QByteArray& arrangement = fields->at(0);
-    if (arrangement.size() != 1 || arrangement.at(0) < '0' || arrangement.at(0) > '3')
+    if (arrangement.size() != 1 || arrangement.at(0) < '0' || arrangement.at(0) >= '0' + kArrangementCount)
         return std::nullopt;
     PrintHeader header;
     header.arrangement = arrangement.at(0) - '0';
@@ -78,10 +76,7 @@ std::optional<PrintHeader> ParsePrintHeader(const QByteArray& data)
 
 bool HeaderOnCard(const PrintHeader& header)
 {
-    const bool horizontal = header.arrangement % 2 == 1;
-    const int maxX = horizontal ? kCardLongDots : kCardShortDots;
-    const int maxY = horizontal ? kCardShortDots : kCardLongDots;
-    return header.x < maxX && header.y < maxY;
+    return PrintPositionOnCard(ArrangementVertical(header.arrangement), header.x, header.y);
 }
 
 QString ArrangementText(int arrangement)
@@ -124,14 +119,7 @@ std::optional<DotImage> ParseExternalImage(const QByteArray& data, bool block)
 
 bool ImageFitsArea(const DotImage& image)
 {
-    return image.x + image.columns <= kAreaColumns && image.y + image.bands <= kAreaBands;
-}
-
-int FontColumns(bool doubleByte, bool size24)
-{
-    if (doubleByte)
-        return size24 ? 24 : 16;
-    return size24 ? 12 : 8;
+    return pelmora::ImageFitsArea(image.x, image.y, image.columns, image.bands);
 }
 
 std::optional<FontData> ParseExternalCharacter(const QByteArray& data, bool doubleByte)
@@ -139,18 +127,16 @@ std::optional<FontData> ParseExternalCharacter(const QByteArray& data, bool doub
     const auto fields = splitFields(data, 2);
     if (!fields)
         return std::nullopt;
-    const QByteArray& size = fields->at(0);
-    const QByteArray& number = fields->at(1);
-    if (size != "0" && size != "1")
-        return std::nullopt;
-    if (number.size() != 1 || !allOf(number, "0123456789ABCDEFabcdef"))
+    const QByteArray& sizeCode = fields->at(0);
+    const QByteArray number = fields->at(1).toUpper();
+    const FontSize* size = sizeCode.size() == 1 ? FindFontSize(doubleByte, sizeCode.at(0)) : nullptr;
+    if (!size || number.size() != 1 || !allOf(number, kFontNumbers))
         return std::nullopt;
     FontData font;
-    font.size24 = size == "0";
-    font.number = QChar::fromLatin1(number.at(0)).toUpper();
+    font.size24 = size->dot24;
+    font.number = QChar::fromLatin1(number.at(0));
     const auto bytes = HexField(fields->at(2));
-    const int expected = FontColumns(doubleByte, font.size24) * (font.size24 ? 3 : 2);
-    if (!bytes || bytes->size() != expected)
+    if (!bytes || bytes->size() != FontDataBytes(*size))
         return std::nullopt;
     font.bytes = *bytes;
     return font;
@@ -158,10 +144,9 @@ std::optional<FontData> ParseExternalCharacter(const QByteArray& data, bool doub
 
 QString BarcodeTypeText(int type)
 {
-    static const char* const texts[] = {
-        "Code 128", "Code 128 with subscript", "Code 39", "Code 39 with subscript",
-        "ITF",      "ITF with subscript",      "CODABAR", "CODABAR with subscript"};
-    return QString::fromLatin1(texts[type & 7]);
+    const BarcodeType& barcode = kBarcodeTypes.at(static_cast<std::size_t>(type) % kBarcodeTypes.size());
+    return QString::fromLatin1(BarcodeRule(barcode.family).name) +
+           (barcode.subscript ? QStringLiteral(" with subscript") : QString());
 }
 
 std::optional<BarcodeData> ParseBarcode(const QByteArray& data, FieldFault* fault)
@@ -174,23 +159,24 @@ std::optional<BarcodeData> ParseBarcode(const QByteArray& data, FieldFault* faul
     code.startY = DecimalField(head->at(0));
     code.endY = DecimalField(head->at(1));
     const QByteArray& type = head->at(2);
-    if (code.startY < 0 || code.endY < 0 || type.size() != 1 || type.at(0) < '0' || type.at(0) > '7')
+    if (code.startY < 0 || code.endY < 0 || type.size() != 1 || type.at(0) < '0' ||
+        type.at(0) >= '0' + static_cast<int>(kBarcodeTypes.size()))
         return std::nullopt;
     code.type = type.at(0) - '0';
     QByteArray rest = head->at(3);
-    const int family = code.type / 2; // 0 Code 128, 1 Code 39, 2 ITF, 3 CODABAR
-    if (family == 0 || family == 3) {
+    const BarcodeFamily family = kBarcodeTypes.at(static_cast<std::size_t>(code.type)).family;
+    if (family == BarcodeFamily::Code128 || family == BarcodeFamily::Codabar) {
         const int comma = rest.indexOf(',');
         if (comma < 0)
             return std::nullopt;
         const QByteArray option = rest.left(comma);
         rest = rest.mid(comma + 1);
-        if (family == 0) {
-            if (option.size() != 1 || !allOf(option, "ABC"))
+        if (family == BarcodeFamily::Code128) {
+            if (option.size() != 1 || !allOf(option, kCode128CodeSets))
                 return std::nullopt;
             code.codeSet = option.at(0);
         } else {
-            if (option.size() != 2 || !allOf(option, "ABCD"))
+            if (option.size() != 2 || !allOf(option, kCodabarStartStop))
                 return std::nullopt;
             code.startStop = option;
         }
@@ -198,37 +184,21 @@ std::optional<BarcodeData> ParseBarcode(const QByteArray& data, FieldFault* faul
     code.content = rest;
     if (code.content.isEmpty() || code.startY >= code.endY)
         return std::nullopt;
+    const BarcodeFamilyRule& rule = BarcodeRule(family);
     int length = static_cast<int>(code.content.size());
-    int maxLength = 0;
-    switch (family) {
-    case 0: {
+    if (rule.characters) {
+        if (!allOf(code.content, rule.characters))
+            return std::nullopt;
+    } else {
         const auto symbols = HexField(code.content);
         if (!symbols)
             return std::nullopt;
         for (const char s : *symbols)
-            if (static_cast<unsigned char>(s) > 0x66)
+            if (static_cast<unsigned char>(s) >= kCode128Symbols)
                 return std::nullopt;
         length = static_cast<int>(symbols->size());
-        maxLength = 11;
-        break;
     }
-    case 1:
-        if (!allOf(code.content, "0123456789-. $/+%"))
-            return std::nullopt;
-        maxLength = 10;
-        break;
-    case 2:
-        if (!allOf(code.content, "0123456789"))
-            return std::nullopt;
-        maxLength = 20;
-        break;
-    default:
-        if (!allOf(code.content, "0123456789-.:$/+"))
-            return std::nullopt;
-        maxLength = 13;
-        break;
-    }
-    if (length > maxLength || code.endY >= kCardLongDots) {
+    if (length > rule.maxCharacters || code.endY >= kCardLongDots) {
         *fault = FieldFault::OutOfRange;
         return std::nullopt;
     }

@@ -10,12 +10,6 @@
 
 namespace pelmora::sim {
 
-// The print area: 480 dot columns by 40 bands of eight dot rows (320 dots).
-constexpr int kAreaColumns = 480;
-constexpr int kAreaBands = 40;
-constexpr int kMaxImageColumns = 40;
-constexpr int kMaxImageBands = 5;
-
 // What is wrong with a data field, when something is.
 enum class FieldFault {
     None,
@@ -31,7 +25,7 @@ struct PrintHeader {
     QByteArray rest; // the print text (41h) or the image number (42h)
 };
 [[nodiscard]] std::optional<PrintHeader> ParsePrintHeader(const QByteArray& data);
-// Vertical: X 0-319, Y 0-479; horizontal: X 0-479, Y 0-319.
+// The print position inside the coordinate range of the header's arrangement.
 [[nodiscard]] bool HeaderOnCard(const PrintHeader& header);
 [[nodiscard]] QString ArrangementText(int arrangement);
 
@@ -46,7 +40,7 @@ struct DotImage {
 };
 // 43h "X,Y,hex" (one column of 1 to 5 bytes) or 4Dh "X,Y,length,hex" (1 to 40 columns of length bytes).
 [[nodiscard]] std::optional<DotImage> ParseExternalImage(const QByteArray& data, bool block);
-// Start plus image within the 480 x 320 dot area.
+// Start plus image within the image area.
 [[nodiscard]] bool ImageFitsArea(const DotImage& image);
 
 struct FontData {
@@ -56,7 +50,6 @@ struct FontData {
 };
 // 44h (double byte: 24 x 24 or 16 x 16 dots) or 45h (single byte: 12 x 24 or 8 x 16 dots): "size,number,hex".
 [[nodiscard]] std::optional<FontData> ParseExternalCharacter(const QByteArray& data, bool doubleByte);
-[[nodiscard]] int FontColumns(bool doubleByte, bool size24);
 
 struct BarcodeData {
     int startY = 0;

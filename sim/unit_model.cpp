@@ -5,43 +5,13 @@
 #include "codec.h"
 #include "commands.h"
 #include "data_formats.h"
+#include "unit_data.h"
 
 #include <algorithm>
 
 namespace pelmora::sim {
 
 namespace {
-
-struct TrackFormat {
-    std::uint8_t code;
-    int track; // 1-3
-    unsigned low;
-    unsigned high;
-    int maxLength;
-    bool reverse;
-};
-
-// JIS 7-bit presets take 01h and 04h to 7Eh; STX and ETX never reach a track.
-constexpr TrackFormat kTrackFormats[] = {
-    {0x35, 1, 0x04, 0x7E, 69, true},  {0x36, 2, 0x04, 0x7E, 69, true},  {0x37, 3, 0x04, 0x7E, 69, true},
-    {0x38, 1, 0x04, 0x7E, 69, false}, {0x39, 2, 0x04, 0x7E, 69, false}, {0x3A, 3, 0x04, 0x7E, 69, false},
-    {0x3B, 1, 0x20, 0x5E, 76, false}, {0x3C, 2, 0x30, 0x3E, 37, false}, {0x3D, 3, 0x30, 0x3E, 104, false},
-};
-
-const TrackFormat* findTrackFormat(std::uint8_t code)
-{
-    for (const TrackFormat& f : kTrackFormats)
-        if (f.code == code)
-            return &f;
-    return nullptr;
-}
-
-bool allowedTrackByte(const TrackFormat& format, unsigned char b)
-{
-    if (format.low == 0x04 && b == 0x01)
-        return true;
-    return b >= format.low && b <= format.high && b != 0x02 && b != 0x03;
-}
 
 // Commands that wait for a card when there is none.
 bool waitsForCard(std::uint8_t code)
@@ -147,44 +117,18 @@ QString codeText(std::uint8_t code)
     return HexByte(code) + QLatin1Char('h');
 }
 
-// The buzzer and the LED share their operation codes; only code 32h names each its own way.
-QString operationText(char c, const char* repeating)
+QString operationText(char c, bool led)
 {
-    switch (c) {
-    case 0x20:
-        return QStringLiteral("keep");
-    case 0x30:
-        return QStringLiteral("off");
-    case 0x31:
-        return QStringLiteral("on");
-    case 0x32:
-        return QString::fromLatin1(repeating);
-    case 0x33:
-        return QStringLiteral("1 cycle");
-    case 0x34:
-        return QStringLiteral("3 cycles");
-    default:
+    const AlertOperation* operation = FindAlertOperation(static_cast<std::uint8_t>(c));
+    if (!operation)
         return QStringLiteral("never set");
-    }
+    return QString::fromLatin1(led ? operation->ledName : operation->buzzerName);
 }
 
 QString colourText(char c)
 {
-    switch (c) {
-    case 0x31:
-        return QStringLiteral("green");
-    case 0x32:
-        return QStringLiteral("red");
-    case 0x33:
-        return QStringLiteral("orange");
-    default:
-        return QStringLiteral("never set");
-    }
-}
-
-bool validBuzzerOrLed(char c)
-{
-    return c == 0x20 || (c >= 0x30 && c <= 0x34);
+    const LedColour* colour = FindLedColour(static_cast<std::uint8_t>(c));
+    return colour ? QString::fromLatin1(colour->name) : QStringLiteral("never set");
 }
 
 Outcome one(const Reply& reply, const QString& note = {})
@@ -489,7 +433,7 @@ Outcome UnitModel::runCommand(std::uint8_t code, const QByteArray& data)
     case 0x96:
         return one(Reply::frame(code, status::kNormal, QByteArray::number(m_printCount)));
     default:
-        if (findTrackFormat(code))
+        if (FindTrackData(code))
             return one(presetTrack(code, data));
         return one(Reply::frame(code, status::kInvalid));
     }
@@ -497,9 +441,9 @@ Outcome UnitModel::runCommand(std::uint8_t code, const QByteArray& data)
 
 Reply UnitModel::presetTrack(std::uint8_t code, const QByteArray& data)
 {
-    const TrackFormat& format = *findTrackFormat(code);
+    const TrackDataSpec& format = *FindTrackData(code);
     for (const char c : data)
-        if (!allowedTrackByte(format, static_cast<unsigned char>(c)))
+        if (!TrackCodeAllowed(static_cast<unsigned char>(c), format.low, format.high))
             return Reply::frame(code, status::kBadCharacter);
     if (data.size() > format.maxLength)
         return Reply::frame(code, status::kOverflow);
@@ -682,14 +626,12 @@ void UnitModel::discharge(char method)
 
 Reply UnitModel::ledBuzzer(const QByteArray& data)
 {
-    if (data.size() != 3 || !validBuzzerOrLed(data.at(0)) || data.at(1) < 0x31 || data.at(1) > 0x33 ||
-        !validBuzzerOrLed(data.at(2)))
+    if (!LedBuzzerDataValid(data))
         return Reply::frame(0x5A, status::kInvalid);
-    // 20h keeps what the buzzer or LED is doing.
-    if (data.at(0) != 0x20)
+    if (data.at(0) != char(kAlertKeep))
         m_ledBuzzer[0] = data.at(0);
     m_ledBuzzer[1] = data.at(1);
-    if (data.at(2) != 0x20)
+    if (data.at(2) != char(kAlertKeep))
         m_ledBuzzer[2] = data.at(2);
     return Reply::frame(0x5A, status::kNormal);
 }
@@ -764,17 +706,18 @@ QString UnitModel::statusReport() const
                  (m_fonts.empty() ? QStringLiteral(" (none)") : QString());
     for (const auto& [key, font] : m_fonts) {
         lines << QStringLiteral("  ") + key;
-        const int columns = FontColumns(font.doubleByte, font.size24);
-        for (const QString& row : RenderDots(font.dotData, columns, font.size24 ? 3 : 2))
+        const FontSize& size = FontSizeFor(font.doubleByte, font.size24);
+        for (const QString& row : RenderDots(font.dotData, size.columns, size.bands))
             lines << QStringLiteral("    ") + row;
     }
     lines << QStringLiteral("Printed face:") + (m_face.isEmpty() ? QStringLiteral(" (blank)") : QString());
     for (const QString& item : m_face)
         lines << QStringLiteral("  ") + item;
-    if (validBuzzerOrLed(m_ledBuzzer.at(0)))
+    // Every 5Ah names the colour; 20h leaves the buzzer or the LED as it was.
+    if (FindLedColour(static_cast<std::uint8_t>(m_ledBuzzer.at(1))))
         lines << QStringLiteral("LED and buzzer: buzzer %1, LED %2 %3.")
-                     .arg(operationText(m_ledBuzzer.at(0), "buzzing"), colourText(m_ledBuzzer.at(1)),
-                          operationText(m_ledBuzzer.at(2), "flashing"));
+                     .arg(operationText(m_ledBuzzer.at(0), false), colourText(m_ledBuzzer.at(1)),
+                          operationText(m_ledBuzzer.at(2), true));
     else
         lines << QStringLiteral("LED and buzzer: never set.");
     QString settings = QStringLiteral("Cleaning button: %1.")

@@ -2,14 +2,13 @@
 #include "unit_options.h"
 
 #include "unit_console.h"
+#include "unit_data.h"
 
 #include <QCommandLineParser>
 
 namespace pelmora::sim {
 
 namespace {
-
-constexpr int kMaxImageNumber = 1999;
 
 QCommandLineOption valueOption(const char* name, const char* description, const char* valueName,
                                const QString& defaultValue = {})
@@ -83,7 +82,7 @@ bool ParseNumberList(const QString& text, std::set<int>* numbers)
         const int low = ends.first().toInt(&okLow);
         const int high = ends.size() == 2 ? ends.last().toInt(&okHigh) : low;
         if (ends.size() > 2 || !okLow || (ends.size() == 2 && !okHigh) || low < 0 || high < low ||
-            high > kMaxImageNumber)
+            high > kMaxInternalImageNumber)
             return false;
         for (int n = low; n <= high; ++n)
             out.insert(n);
@@ -186,7 +185,8 @@ ParsedOptions ParseUnitOptions(const QStringList& arguments)
         o.unit.romVersion = parser.value(QStringLiteral("rom-version")).toLatin1();
     if (parser.isSet(QStringLiteral("images")) &&
         !ParseNumberList(parser.value(QStringLiteral("images")), &o.unit.internalImages))
-        return fail(QStringLiteral("--images takes numbers and ranges from 0 to 1999, such as 0-9,100."));
+        return fail(QStringLiteral("--images takes numbers and ranges from 0 to %1, such as 0-9,100.")
+                        .arg(kMaxInternalImageNumber));
     int transport = 0;
     int prints = 0;
     if (!readInt(parser, QStringLiteral("auto-insert"), 0, &o.autoInsertMs, &error) ||

@@ -212,7 +212,7 @@ private Q_SLOTS:
         QFETCH(QString, trackName);
         QFETCH(QString, pattern);
         QFETCH(QString, range);
-        QCOMPARE(QLatin1String(FindTrackData(std::uint8_t(code))->charRange), range);
+        QCOMPARE(TrackCharRange(*FindTrackData(std::uint8_t(code))), range);
         ConsoleFixture f;
         f.answerEveryRequest();
         f.dialogs.answerMsgBox(MsgBoxResult::No);
@@ -275,7 +275,7 @@ private Q_SLOTS:
         const TrackDataSpec& track = *FindTrackData(std::uint8_t(code));
         const QDateTime moment(QDate(2026, 12, 18), QTime(16, 23, 17));
         QCOMPARE(TrackDefaultText(track, moment, locale), text);
-        QVERIFY(TrackTextAllowed(text, QLatin1String(track.charRange)));
+        QVERIFY(TrackTextAllowed(text, TrackCharRange(track)));
     }
 
     void trackOneDefaultFitsTrackOne()
@@ -356,7 +356,7 @@ private Q_SLOTS:
                 continue;
             QCOMPARE(a.text,
                      QStringLiteral("Please input the data :-\r\n\r\n") + QLatin1String(command.panel1));
-            QCOMPARE(a.title, QLatin1String(track.trackName) + QStringLiteral(" - Magnetic Stripe"));
+            QCOMPARE(a.title, TrackName(track) + QStringLiteral(" - Magnetic Stripe"));
             QCOMPARE(a.defaultText, QString());
         }
         // The default texts of these rows hold no time; a date only changes at midnight.
