@@ -1,16 +1,16 @@
-// Dot grid speed: opening the image editor in block mode with a full 40 x 40 grid, and a full repaint
-// after "Clear All", against the same grid built from 1600 labels (one widget per cell, absolutely
-// placed and coloured through their palettes).
+// Dot grid speed: opening the image editor in block mode with a full 40 x 40 grid until it is painted on
+// screen, and a full repaint after "Clear All", against the same grid built from 1600 labels (one widget
+// per cell, absolutely placed and coloured through their palettes). The runs of each kind alternate.
 #include "bench_report.h"
 #include "common.h"
 #include "dialogs.h"
 #include "dot_grid.h"
 #include "dot_grid_widget.h"
 #include "frm_external_image.h"
+#include "screen_probe.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QPixmap>
 #include <QWidget>
 
 #include <cstdio>
@@ -73,18 +73,32 @@ private:
     std::vector<QLabel*> m_labels;
 };
 
-std::vector<double> timeRuns(const std::function<double()>& run)
+// Runs each function in turn, kRuns times after kWarmUpRuns, and returns the times of each.
+std::vector<std::vector<double>> timeRunsInterleaved(const std::vector<std::function<double()>>& runs)
 {
-    std::vector<double> out;
-    for (int i = 0; i < kRuns + kWarmUpRuns; ++i) {
-        const double ns = run();
-        if (i >= kWarmUpRuns)
-            out.push_back(ns);
-    }
+    std::vector<std::vector<double>> out(runs.size());
+    for (int i = 0; i < kRuns + kWarmUpRuns; ++i)
+        for (size_t k = 0; k < runs.size(); ++k) {
+            const double ns = runs[k]();
+            if (i >= kWarmUpRuns)
+                out[k].push_back(ns);
+        }
     return out;
 }
 
-// Construct, show, activate, "Set" with 0,0 (full block) and paint the whole window once.
+// Shows a window (then runs afterShow) and waits until its first paint is on screen; the time from t0.
+double showAndTime(QWidget* window, std::int64_t t0, const std::function<void()>& afterShow = {})
+{
+    PaintProbe probe(window);
+    window->show();
+    if (afterShow)
+        afterShow();
+    if (!probe.wait())
+        std::fprintf(stderr, "bench_editors: a window was not painted\n");
+    return static_cast<double>(probe.shownAtNs() - t0);
+}
+
+// Construct, show, "Set" with 0,0 (full block), and wait for the window on screen.
 double openEditorOnce()
 {
     Common common;
@@ -92,13 +106,7 @@ double openEditorOnce()
     SilentDialogs dialogs;
     const std::int64_t t0 = nowNs();
     FrmExternalImage window(common, dialogs);
-    window.show();
-    window.CmdSet_Click();
-    const QPixmap shot = window.grab();
-    const std::int64_t t1 = nowNs();
-    if (shot.isNull())
-        std::fprintf(stderr, "bench_editors: empty grab\n");
-    return static_cast<double>(t1 - t0);
+    return showAndTime(&window, t0, [&window] { window.CmdSet_Click(); });
 }
 
 // The painted grid on its own, built, shown and painted the same way as the reference.
@@ -107,12 +115,7 @@ double openPaintedGridOnce()
     const std::int64_t t0 = nowNs();
     DotGrid grid(kCells, kCells);
     DotGridWidget widget(grid, {kPitchPx, QStringLiteral("Origin (0,0)"), true});
-    widget.show();
-    const QPixmap shot = widget.grab();
-    const std::int64_t t1 = nowNs();
-    if (shot.isNull())
-        std::fprintf(stderr, "bench_editors: empty grab\n");
-    return static_cast<double>(t1 - t0);
+    return showAndTime(&widget, t0);
 }
 
 double openLabelGridOnce()
@@ -120,12 +123,7 @@ double openLabelGridOnce()
     const std::int64_t t0 = nowNs();
     LabelGrid grid;
     grid.setAll(QApplication::palette().color(QPalette::Window));
-    grid.window()->show();
-    const QPixmap shot = grid.window()->grab();
-    const std::int64_t t1 = nowNs();
-    if (shot.isNull())
-        std::fprintf(stderr, "bench_editors: empty grab\n");
-    return static_cast<double>(t1 - t0);
+    return showAndTime(grid.window(), t0);
 }
 
 } // namespace
@@ -134,37 +132,45 @@ int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    BenchApplication app(argc, argv);
 
-    const std::vector<double> openGrid = timeRuns(openPaintedGridOnce);
-    const std::vector<double> openPel = timeRuns(openEditorOnce);
-    const std::vector<double> openRef = timeRuns(openLabelGridOnce);
+    const auto opened = timeRunsInterleaved({openPaintedGridOnce, openEditorOnce, openLabelGridOnce});
+    const std::vector<double>& openGrid = opened[0];
+    const std::vector<double>& openPel = opened[1];
+    const std::vector<double>& openRef = opened[2];
 
     // Full repaint after "Clear All" on a filled grid.
     Common common;
     common.ImageBlockMode = true;
     SilentDialogs dialogs;
     FrmExternalImage editor(common, dialogs);
-    editor.show();
-    editor.CmdSet_Click();
-    DotGridWidget* gridWidget = editor.gridWidget();
-    const std::vector<double> repaintPel = timeRuns([&] {
-        editor.grid().fillAll();
-        const std::int64_t t0 = nowNs();
-        editor.CmdClear_Click();
-        const QPixmap shot = gridWidget->grab();
-        return static_cast<double>(nowNs() - t0);
-    });
+    (void)showAndTime(&editor, nowNs(), [&editor] { editor.CmdSet_Click(); });
+    PaintProbe gridShown(editor.gridWidget());
     LabelGrid labels;
-    labels.window()->show();
+    (void)showAndTime(labels.window(), nowNs());
+    // The last label is the last one painted.
+    PaintProbe labelsShown(labels.window()->findChildren<QLabel*>().constLast());
     const QColor clear = QApplication::palette().color(QPalette::Window);
-    const std::vector<double> repaintRef = timeRuns([&] {
-        labels.setAll(Qt::black);
-        const std::int64_t t0 = nowNs();
-        labels.setAll(clear);
-        const QPixmap shot = labels.window()->grab();
-        return static_cast<double>(nowNs() - t0);
-    });
+    const auto repainted = timeRunsInterleaved({[&] {
+                                                    editor.grid().fillAll();
+                                                    editor.gridWidget()->repaint();
+                                                    gridShown.arm();
+                                                    const std::int64_t t0 = nowNs();
+                                                    editor.CmdClear_Click();
+                                                    (void)gridShown.wait();
+                                                    return static_cast<double>(gridShown.shownAtNs() - t0);
+                                                },
+                                                [&] {
+                                                    labels.setAll(Qt::black);
+                                                    labels.window()->repaint();
+                                                    labelsShown.arm();
+                                                    const std::int64_t t0 = nowNs();
+                                                    labels.setAll(clear);
+                                                    (void)labelsShown.wait();
+                                                    return static_cast<double>(labelsShown.shownAtNs() - t0);
+                                                }});
+    const std::vector<double>& repaintPel = repainted[0];
+    const std::vector<double>& repaintRef = repainted[1];
 
     const auto row = [](const QString& figure, const std::vector<double>& pel,
                         const std::vector<double>& ref) {
@@ -182,15 +188,18 @@ int main(int argc, char** argv)
         row(QStringLiteral("Image editor: open, Set 40 X 40, first paint, median"), openPel, openRef);
     const double repaintSpeedUp =
         row(QStringLiteral("Image editor: Clear All and full grid repaint, median"), repaintPel, repaintRef);
-    printNote(QStringLiteral("Dot grid: %1 runs each after %2 warm-up, painted with grab(); against 1600 "
-                             "labels the painted grid opens %3 times faster, the whole editor (window, "
-                             "boxes, buttons and grid) %4 times faster, and a full repaint is %5 times "
-                             "faster; slowest editor opening %6.")
-                  .arg(kRuns)
-                  .arg(kWarmUpRuns)
-                  .arg(gridSpeedUp, 0, 'f', 1)
-                  .arg(openSpeedUp, 0, 'f', 1)
-                  .arg(repaintSpeedUp, 0, 'f', 1)
-                  .arg(formatMs(percentile(openPel, 1.0))));
+    printNote(
+        QStringLiteral(
+            "Dot grid (%7): %1 runs each after %2 warm-up, alternating, timed until on screen; against 1600 "
+            "labels the painted grid opens %3 times faster, the whole editor (window, "
+            "boxes, buttons and grid) %4 times faster, and a full repaint is %5 times "
+            "faster; slowest editor opening %6.")
+            .arg(kRuns)
+            .arg(kWarmUpRuns)
+            .arg(gridSpeedUp, 0, 'f', 1)
+            .arg(openSpeedUp, 0, 'f', 1)
+            .arg(repaintSpeedUp, 0, 'f', 1)
+            .arg(formatMs(percentile(openPel, 1.0)))
+            .arg(BenchApplication::platform()));
     return 0;
 }

@@ -1,19 +1,20 @@
-// Answer latency: from the unit writing the last byte of an answer to the console having decoded it,
-// through the real serial port service and the main window, against the same bytes crossing the same
-// kind of pseudo-terminal between two plain descriptors.
+// Answer latency: from the console writing a 58h request to the answer decoded, and to the Response box
+// showing it on screen, through the real serial port service and main window, against the same bytes
+// going round a pseudo-terminal between two plain descriptors. A peer thread plays the unit and answers
+// at once; raw and console samples are taken in alternating rounds.
 #include "bench_report.h"
 #include "codec.h"
 #include "dialogs.h"
 #include "frm_pelmora.h"
 #include "pty_pair.h"
 #include "qt_serial_port.h"
+#include "screen_probe.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -23,11 +24,15 @@ using namespace pelmora::bench;
 
 namespace {
 
-constexpr int kSamples = 1000;
-constexpr int kWarmUp = 50;
+constexpr int kRounds = 10;
+constexpr int kRawPerRound = 100;
+constexpr int kConsolePerRound = 30;
+constexpr int kWarmUp = 20;
 constexpr int kIoTimeoutMs = 5000;
-// Long enough for the console to read the first part of the answer and go back to waiting.
-constexpr auto kSettle = std::chrono::microseconds(1500);
+// A person's clicks are this far apart at the very least; the window is idle in between.
+constexpr int kGapMs = 25;
+constexpr double kDecodedSlackNs = 100e3;
+constexpr double kShownSlackNs = 500e3;
 
 QByteArray romAnswer()
 {
@@ -38,133 +43,70 @@ QByteArray romAnswer()
     return QByteArray(1, '\x06') + body + static_cast<char>(bcc);
 }
 
-// The same answer written on the master, read by a thread blocked in poll() on the slave: one crossing,
-// and the echo back for the round trip.
-struct RawFigures {
-    std::vector<double> oneWayNs;
-    std::vector<double> roundTripNs;
+// The same answer written on a master and echoed back by a thread blocked in poll() on its slave.
+class RawEcho {
+public:
+    explicit RawEcho(const QByteArray& answer) : m_answer(answer)
+    {
+        m_thread = std::thread([this] {
+            const int n = static_cast<int>(m_answer.size());
+            std::vector<char> buf(static_cast<size_t>(n));
+            while (!m_stop.load())
+                if (readExactly(m_pty.slave(), buf.data(), n, 200))
+                    writeAll(m_pty.slave(), buf.data(), n);
+        });
+    }
+    ~RawEcho()
+    {
+        m_stop.store(true);
+        m_thread.join();
+    }
+    void measure(int samples, std::vector<double>& out)
+    {
+        const int n = static_cast<int>(m_answer.size());
+        std::vector<char> back(static_cast<size_t>(n));
+        for (int i = 0; i < samples; ++i) {
+            const std::int64_t t0 = nowNs();
+            writeAll(m_pty.master(), m_answer.constData(), n);
+            if (!readExactly(m_pty.master(), back.data(), n, kIoTimeoutMs))
+                return;
+            out.push_back(static_cast<double>(nowNs() - t0));
+        }
+    }
+
+private:
+    QByteArray m_answer;
+    PtyPair m_pty;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
 };
 
-RawFigures measureRaw(const QByteArray& answer)
-{
-    RawFigures out;
-    PtyPair pty;
-    if (!pty.isValid())
-        return out;
-    const int n = static_cast<int>(answer.size());
-    std::atomic<std::int64_t> arrived{0};
-    std::atomic<bool> echo{false};
-    std::thread reader([&] {
-        std::vector<char> buf(static_cast<size_t>(n));
-        for (int i = 0; i < 2 * (kSamples + kWarmUp); ++i) {
-            if (!readExactly(pty.slave(), buf.data(), n, kIoTimeoutMs))
-                return;
-            arrived.store(nowNs(), std::memory_order_release);
-            if (echo.load(std::memory_order_acquire))
-                writeAll(pty.slave(), buf.data(), n);
-        }
-    });
-    std::vector<char> back(static_cast<size_t>(n));
-    // One way, timed from the last byte as in the console figure.
-    for (int i = 0; i < kSamples + kWarmUp; ++i) {
-        arrived.store(0);
-        writeAll(pty.master(), answer.constData(), n - 1);
-        std::this_thread::sleep_for(kSettle);
-        const std::int64_t t0 = nowNs();
-        writeAll(pty.master(), answer.constData() + n - 1, 1);
-        while (arrived.load(std::memory_order_acquire) == 0)
-            std::this_thread::yield();
-        if (i >= kWarmUp)
-            out.oneWayNs.push_back(static_cast<double>(arrived.load() - t0));
+// The unit's side for the console: every 4-byte request read is answered at once, in one write.
+class AnswerAtOnce {
+public:
+    AnswerAtOnce(int master, const QByteArray& answer) : m_master(master), m_answer(answer)
+    {
+        m_thread = std::thread([this] {
+            char request[4];
+            while (!m_stop.load()) {
+                if (!readExactly(m_master, request, 4, 200))
+                    continue;
+                writeAll(m_master, m_answer.constData(), static_cast<int>(m_answer.size()));
+            }
+        });
     }
-    echo.store(true);
-    for (int i = 0; i < kSamples + kWarmUp; ++i) {
-        const std::int64_t t0 = nowNs();
-        writeAll(pty.master(), answer.constData(), n);
-        if (!readExactly(pty.master(), back.data(), n, kIoTimeoutMs))
-            break;
-        const std::int64_t t1 = nowNs();
-        if (i >= kWarmUp)
-            out.roundTripNs.push_back(static_cast<double>(t1 - t0));
-        std::this_thread::sleep_for(kSettle);
+    ~AnswerAtOnce()
+    {
+        m_stop.store(true);
+        m_thread.join();
     }
-    reader.join();
-    return out;
-}
 
-struct ConsoleFigures {
-    std::vector<double> decodedNs;  // last byte written -> DecodeResponse has appended its line
-    std::vector<double> finishedNs; // last byte written -> the transaction has ended
-    int failures = 0;
+private:
+    int m_master;
+    QByteArray m_answer;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
 };
-
-ConsoleFigures measureConsole(const QByteArray& answer)
-{
-    ConsoleFigures out;
-    PtyPair pty;
-    if (!pty.isValid())
-        return out;
-    QtSerialPortService port;
-    QtDialogService dialogs;
-    StartOptions options;
-    options.port1Device = pty.slavePath();
-    FrmPelmora window(port, dialogs, options);
-    window.show();
-    QApplication::processEvents();
-    if (!port.isOpen()) {
-        std::fprintf(stderr, "bench_latency: %s\n", qPrintable(port.errorText()));
-        return out;
-    }
-    auto* hints = window.findChild<QLabel*>(QStringLiteral("LblHints"));
-    auto* response = window.findChild<QLineEdit*>(QStringLiteral("TxtResponse"));
-    const QString expectedLine = QStringLiteral("\r\nROM Version: V1.0");
-    const QString expectedResponse = SpacedHex(BytesToHex(answer.mid(1)));
-
-    std::atomic<std::int64_t> lastByteAt{0};
-    std::int64_t decodedAt = 0;
-    std::int64_t finishedAt = 0;
-    // The answer bytes reach TxtResponse right after DecodeResponse has appended its line: the first
-    // moment the decoded answer is visible, without touching the transaction.
-    QObject::connect(response, &QLineEdit::textChanged, response, [&](const QString& text) {
-        if (text == expectedResponse && hints->text().endsWith(expectedLine))
-            decodedAt = nowNs();
-    });
-    QObject::connect(&window, &FrmPelmora::transactionFinished, &window,
-                     [&](const TransactionRecord&) { finishedAt = nowNs(); });
-
-    const int n = static_cast<int>(answer.size());
-    const int total = kSamples + kWarmUp;
-    std::atomic<bool> stop{false};
-    std::thread unit([&] {
-        char request[4];
-        for (int i = 0; i < total && !stop.load(); ++i) {
-            if (!readExactly(pty.master(), request, 4, kIoTimeoutMs))
-                return;
-            writeAll(pty.master(), answer.constData(), n - 1);
-            std::this_thread::sleep_for(kSettle);
-            lastByteAt.store(nowNs(), std::memory_order_release);
-            writeAll(pty.master(), answer.constData() + n - 1, 1);
-        }
-    });
-    CommandButton* rom = window.commandButton(0x58);
-    for (int i = 0; i < total; ++i) {
-        decodedAt = 0;
-        finishedAt = 0;
-        rom->click();
-        const std::int64_t t0 = lastByteAt.load(std::memory_order_acquire);
-        if (decodedAt == 0 || t0 == 0 || decodedAt < t0) {
-            ++out.failures;
-            continue;
-        }
-        if (i >= kWarmUp) {
-            out.decodedNs.push_back(static_cast<double>(decodedAt - t0));
-            out.finishedNs.push_back(static_cast<double>(finishedAt - t0));
-        }
-    }
-    stop.store(true);
-    unit.join();
-    return out;
-}
 
 } // namespace
 
@@ -172,32 +114,102 @@ int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    BenchApplication app(argc, argv);
     const QByteArray answer = romAnswer();
+    const QString expectedLine = QStringLiteral("\r\nROM Version: V1.0");
+    const QString expectedResponse = SpacedHex(BytesToHex(answer.mid(1)));
 
-    const RawFigures raw = measureRaw(answer);
-    const ConsoleFigures console = measureConsole(answer);
-    if (raw.roundTripNs.empty() || console.decodedNs.empty()) {
-        std::fprintf(stderr, "bench_latency: no samples (raw %zu, console %zu, failures %d)\n",
-                     raw.roundTripNs.size(), console.decodedNs.size(), console.failures);
-        printRow(QStringLiteral("Answer latency (median)"), QStringLiteral("no samples"), QStringLiteral("-"),
-                 QStringLiteral("-"), QStringLiteral("< 2 x raw + 100 us"), false);
+    RawEcho raw(answer);
+    PtyPair line;
+    AnswerAtOnce unit(line.master(), answer);
+    QtSerialPortService qtPort;
+    TimedPort port(qtPort);
+    QtDialogService dialogs;
+    StartOptions options;
+    options.port1Device = line.slavePath();
+    FrmPelmora window(port, dialogs, options);
+    window.show();
+    (void)QTest::qWaitForWindowExposed(&window);
+    if (!port.isOpen()) {
+        std::fprintf(stderr, "bench_latency: %s\n", qPrintable(port.errorText()));
         return 1;
     }
-    const double pel = median(console.decodedNs);
-    const double rt = median(raw.roundTripNs);
-    const double oneWay = median(raw.oneWayNs);
-    const double limit = 2 * rt + 100000.0;
-    printRow(QStringLiteral("Answer latency, median (last byte -> decoded line)"), formatUs(pel),
-             formatUs(rt) + QStringLiteral(" raw round trip"), formatRatio(pel / rt),
-             QStringLiteral("< 2 x raw + 100 us = ") + formatUs(limit), pel < limit && console.failures == 0);
+    auto* hints = window.findChild<QLabel*>(QStringLiteral("LblHints"));
+    auto* response = window.findChild<QLineEdit*>(QStringLiteral("TxtResponse"));
+    std::int64_t decodedAt = 0;
+    // The answer bytes reach TxtResponse right after DecodeResponse has appended its line.
+    QObject::connect(response, &QLineEdit::textChanged, response, [&](const QString& text) {
+        if (decodedAt == 0 && text == expectedResponse && hints->text().endsWith(expectedLine))
+            decodedAt = nowNs();
+    });
+    PaintProbe shown(response, [&] { return response->text() == expectedResponse; });
+    CommandButton* rom = window.commandButton(0x58);
+
+    std::vector<double> rawNs;
+    std::vector<double> decodedNs;
+    std::vector<double> shownNs;
+    int failures = 0;
+    const auto consoleSamples = [&](int count, bool keep) {
+        for (int i = 0; i < count; ++i) {
+            QTest::qWait(kGapMs);
+            decodedAt = 0;
+            shown.arm();
+            rom->click();
+            const bool onScreen = shown.wait(1000);
+            const std::int64_t t0 = port.lastWriteNs();
+            if (!onScreen || decodedAt == 0 || decodedAt < t0) {
+                ++failures;
+                continue;
+            }
+            if (keep) {
+                decodedNs.push_back(static_cast<double>(decodedAt - t0));
+                shownNs.push_back(static_cast<double>(shown.shownAtNs() - t0));
+            }
+        }
+    };
+    std::vector<double> warm;
+    raw.measure(kWarmUp, warm);
+    consoleSamples(kWarmUp, false);
+    failures = 0;
+    for (int r = 0; r < kRounds; ++r) {
+        raw.measure(kRawPerRound, rawNs);
+        consoleSamples(kConsolePerRound, true);
+    }
+    if (rawNs.empty() || decodedNs.empty()) {
+        std::fprintf(stderr, "bench_latency: no samples (raw %zu, console %zu, failures %d)\n", rawNs.size(),
+                     decodedNs.size(), failures);
+        printRow(QStringLiteral("Answer on screen (median)"), QStringLiteral("no samples"),
+                 QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("< 2 x raw + 0.5 ms"), false);
+        return 1;
+    }
+    const double rt = median(rawNs);
+    const double decoded = median(decodedNs);
+    const double onScreen = median(shownNs);
+    const double decodedLimit = 2 * rt + kDecodedSlackNs;
+    const double shownLimit = 2 * rt + kShownSlackNs;
+    int shownWithin = 0;
+    for (const double v : shownNs)
+        shownWithin += v < shownLimit ? 1 : 0;
+    printRow(QStringLiteral("Answer decoded: request written -> decoded line, median"), formatUs(decoded),
+             formatUs(rt) + QStringLiteral(" raw round trip"), formatRatio(decoded / rt),
+             QStringLiteral("< 2 x raw + 0.1 ms = ") + formatUs(decodedLimit),
+             decoded < decodedLimit && failures == 0);
+    printRow(QStringLiteral("Answer on screen: request written -> Response box painted, median"),
+             formatUs(onScreen), formatUs(rt) + QStringLiteral(" raw round trip"), formatRatio(onScreen / rt),
+             QStringLiteral("< 2 x raw + 0.5 ms = ") + formatUs(shownLimit),
+             onScreen < shownLimit && failures == 0);
     printNote(
-        QStringLiteral("Answer latency: %1 samples; p90 %2, p99 %3; to transaction end %4 (median); raw "
-                       "one-way crossing %5 (median), raw round trip p90 %6; failed samples %7.")
-            .arg(console.decodedNs.size())
-            .arg(formatUs(percentile(console.decodedNs, 0.9)), formatUs(percentile(console.decodedNs, 0.99)),
-                 formatUs(median(console.finishedNs)), formatUs(oneWay),
-                 formatUs(percentile(raw.roundTripNs, 0.9)))
-            .arg(console.failures));
+        QStringLiteral("Answer (%1): %2 samples in %3 rounds alternating with %4 raw round trips, clicks "
+                       "%5 ms apart; on screen p90 %6, p99 %7, %8 % of samples within target; decoded "
+                       "p90 %9; raw round trip p90 %10; failed samples %11.")
+            .arg(BenchApplication::platform())
+            .arg(shownNs.size())
+            .arg(kRounds)
+            .arg(kRawPerRound)
+            .arg(kGapMs)
+            .arg(formatUs(percentile(shownNs, 0.9)), formatUs(percentile(shownNs, 0.99)))
+            .arg(100 * shownWithin / static_cast<int>(shownNs.size()))
+            .arg(formatUs(percentile(decodedNs, 0.9)), formatUs(percentile(rawNs, 0.9)))
+            .arg(failures));
     return 0;
 }

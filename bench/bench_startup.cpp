@@ -95,36 +95,39 @@ struct Series {
     int failures = 0;
 };
 
-Series launchMany(const QByteArray& program, const QList<QByteArray>& args)
+void launchInto(Series& s, const QByteArray& program, const QList<QByteArray>& args, bool keep)
 {
-    Series s;
-    for (int i = 0; i < kLaunches + kWarmUpLaunches; ++i) {
-        const Launch l = launchOnce(program, args);
-        if (!l.ok) {
-            ++s.failures;
-            continue;
-        }
-        if (i < kWarmUpLaunches)
-            continue;
-        s.wallNs.push_back(l.wallNs);
-        s.sinceMainMs.push_back(l.sinceMainMs);
-        s.rssKiB.push_back(l.rssKiB);
+    const Launch l = launchOnce(program, args);
+    if (!l.ok) {
+        ++s.failures;
+        return;
     }
-    return s;
+    if (!keep)
+        return;
+    s.wallNs.push_back(l.wallNs);
+    s.sinceMainMs.push_back(l.sinceMainMs);
+    s.rssKiB.push_back(l.rssKiB);
 }
 
 } // namespace
 
 int main()
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The display bench/run chose (offscreen unless told).
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     setenv("PELMORA_BENCH_EXIT_AFTER_SHOW", "1", 1);
     // The console opens its line at start, as with a unit attached.
     PtyPair line;
     const QByteArray device = line.slavePath().toLocal8Bit();
 
-    const Series empty = launchMany(PELMORA_EMPTY_WINDOW_PATH, {});
-    const Series console = launchMany(PELMORA_APP_PATH, {"--port", device});
+    // Launches of the two alternate.
+    Series empty;
+    Series console;
+    for (int i = 0; i < kLaunches + kWarmUpLaunches; ++i) {
+        launchInto(empty, PELMORA_EMPTY_WINDOW_PATH, {}, i >= kWarmUpLaunches);
+        launchInto(console, PELMORA_APP_PATH, {"--port", device}, i >= kWarmUpLaunches);
+    }
     if (console.wallNs.empty() || empty.wallNs.empty()) {
         std::fprintf(stderr, "bench_startup: no launches reported (console failures %d, empty %d)\n",
                      console.failures, empty.failures);
@@ -134,7 +137,7 @@ int main()
     }
     const double pelNs = median(console.wallNs);
     const double refNs = median(empty.wallNs);
-    printRow(QStringLiteral("Start-up to main window shown (offscreen), median"), formatMs(pelNs),
+    printRow(QStringLiteral("Start-up to main window shown, median"), formatMs(pelNs),
              formatMs(refNs) + QStringLiteral(" empty window"), formatRatio(pelNs / refNs),
              QStringLiteral("< 300 ms"), pelNs / 1e6 < kTargetMs && console.failures == 0);
     const double pelMiB = median(console.rssKiB) / 1024.0;
@@ -143,12 +146,14 @@ int main()
              QStringLiteral("%1 MiB").arg(pelMiB, 0, 'f', 1),
              QStringLiteral("%1 MiB empty window").arg(refMiB, 0, 'f', 1), formatRatio(pelMiB / refMiB),
              QStringLiteral("< 60 MiB"), pelMiB < kTargetMiB);
-    printNote(QStringLiteral("Start-up: %1 launches each after %2 warm-up; from main() to shown %3 ms "
-                             "(console) and %4 ms (empty window); slowest launch %5.")
+    printNote(QStringLiteral(
+                  "Start-up (%6): %1 launches each after %2 warm-up, alternating; from main() to shown %3 ms "
+                  "(console) and %4 ms (empty window); slowest launch %5.")
                   .arg(console.wallNs.size())
                   .arg(kWarmUpLaunches)
                   .arg(median(console.sinceMainMs), 0, 'f', 1)
                   .arg(median(empty.sinceMainMs), 0, 'f', 1)
-                  .arg(formatMs(percentile(console.wallNs, 1.0))));
+                  .arg(formatMs(percentile(console.wallNs, 1.0)))
+                  .arg(QString::fromLatin1(platform)));
     return 0;
 }
