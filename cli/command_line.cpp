@@ -137,13 +137,13 @@ bool parseTrackData(const CommandInfo& command, const CommandOptions& options, Q
     QString text;
     if (!noPositionals(options, error) || !textOption(options, "text", QString(), &text, error))
         return false;
-    const QString range = QLatin1String(track.charRange);
+    const QString range = TrackCharRange(track);
     for (const QChar c : text) {
         if (!TrackTextAllowed(QString(c), range))
             return fail(
                 error,
                 QStringLiteral("--text: the character %1 is outside %2's characters %3 (02h and 03h never)")
-                    .arg(charCode(c), QLatin1String(track.trackName), range));
+                    .arg(charCode(c), TrackName(track), range));
     }
     *dataHex = TrackData(text, defaultText);
     return true;
@@ -580,7 +580,8 @@ QString ParameterSyntax(ParamKind kind, std::uint8_t code)
         const FontSize& s24 = FontSizeFor(code == 0x44, true);
         const FontSize& s16 = FontSizeFor(code == 0x44, false);
         return QStringLiteral("[--size \"24 dot\"|\"16 dot\"] [--number 0-F] FILE (%1 or %2 dots)")
-            .arg(QString::fromLatin1(s24.caption).toLower(), QString::fromLatin1(s16.caption).toLower());
+            .arg(QStringLiteral("%1 x %2").arg(s24.columns).arg(s24.rows),
+                 QStringLiteral("%1 x %2").arg(s16.columns).arg(s16.rows));
     }
     case ParamKind::Barcode:
         return QStringLiteral("[--type CODE128|CODE39|ITF|CODABAR] [--subscript] [--set A|B|C] [--start A-D] "
