@@ -2,6 +2,7 @@
 #include "frm_pelmora.h"
 
 #include "codec.h"
+#include "command_data.h"
 #include "dialogs.h"
 #include "number.h"
 
@@ -15,7 +16,6 @@ namespace {
 
 constexpr char kCrLf[] = "\r\n";
 constexpr char kWriteTrackTitle[] = "Write Track specifying parameters";
-constexpr char kWriteTrackDefault[] = "2";
 constexpr char kTrackOnePanel[] = "Write Data to Track 1";
 constexpr const char* kWriteTrackPromptLines[] = {
     "Vantel Series: support reading & writing all 3",
@@ -33,15 +33,6 @@ constexpr const char* kWriteTrackPromptLines[] = {
 constexpr char kAskInputText[] = "Do you want to input the data?";
 constexpr char kInputDataPrompt[] = "Please input the data :-";
 constexpr char kTitleSuffix[] = " - Magnetic Stripe";
-
-// Only blanks count: a tab is a character the operator typed on purpose.
-bool onlyBlanks(const QString& text)
-{
-    for (const QChar c : text)
-        if (c != QLatin1Char(' '))
-            return false;
-    return true;
-}
 
 QString writeTrackPrompt()
 {
@@ -115,16 +106,14 @@ void FrmPelmora::writeTrack(const CommandInfo& command)
     TypedNumber choice;
     do {
         choice = ReadTypedNumber(m_dialogs.inputBox(writeTrackPrompt(), QLatin1String(kWriteTrackTitle),
-                                                    QLatin1String(kWriteTrackDefault)));
+                                                    QString::number(kWriteTrackDefault)));
     } while (!choice.inRange || choice.value < 0);
     if (choice.value == 0)
         return;
     if (choice.value == 1)
         setPanels(QLatin1String(kTrackOnePanel), panelText(2));
 
-    // The digits form a track mask; a larger number still sends its first digit, as the unit expects.
-    const QString digits = QString::number(choice.value);
-    sendWithData(command, AsciiToHex(digits.left(1)));
+    sendWithData(command, WriteTrackData(choice.value));
 }
 
 void FrmPelmora::setTrackData(const CommandInfo& command)
@@ -144,7 +133,7 @@ QString FrmPelmora::InputTrackData(const QString& trackName, const QString& char
     const int answer = m_dialogs.msgBox(QLatin1String(kAskInputText), MsgBoxStyle::YesNo,
                                         trackName + QLatin1String(kTitleSuffix) + QLatin1Char(' '));
     if (answer == MsgBoxResult::No)
-        return AsciiToHex(defaultText);
+        return TrackData(QString(), defaultText);
 
     QString reply;
     do {
@@ -153,9 +142,7 @@ QString FrmPelmora::InputTrackData(const QString& trackName, const QString& char
         reply = m_dialogs.inputBox(prompt, trackName + QLatin1String(kTitleSuffix), QString());
     } while (!TrackTextAllowed(reply, charRange));
 
-    if (onlyBlanks(reply))
-        return AsciiToHex(defaultText);
-    return AsciiToHex(reply);
+    return TrackData(reply, defaultText);
 }
 
 } // namespace pelmora

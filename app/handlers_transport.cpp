@@ -1,7 +1,7 @@
 // Card transport, maintenance and settings commands: 46h to 48h, 50h, 5Ah, 5Bh and 91h.
 #include "frm_pelmora.h"
 
-#include "codec.h"
+#include "command_data.h"
 #include "dialogs.h"
 #include "frm_5a.h"
 #include "number.h"
@@ -17,7 +17,6 @@ namespace {
 constexpr char kCrLf[] = "\r\n";
 
 constexpr char kDischargeTitle[] = "Discharge method";
-constexpr char kDischargeDefault[] = "1";
 // Each choice's two sentences follow each other without a blank; the choices are a blank line apart.
 constexpr char kDischargePrompt[] =
     "'0': Card after erase + print is stopped at front idling position and held."
@@ -28,7 +27,6 @@ constexpr char kDischargePrompt[] =
     "\r\n\r\n"
     "'2': Card after erase + print is discharged to back side."
     "Cannot be used with case accessory parts. Reject response is issued.";
-constexpr int kHighestDischargeMethod = 2;
 
 constexpr char kCardDischargeTitle[] = "Card Discharge Method";
 constexpr const char* kCardDischargeLines[] = {
@@ -38,11 +36,6 @@ constexpr const char* kCardDischargeLines[] = {
 };
 
 constexpr char kWarningTitle[] = "Warning Message";
-constexpr char kWarningFirstLine[] = "The volatile memory writing life is approximately one million times.";
-constexpr char kWarningMiddleLine[] =
-    "The expected life will be reached by frequent use of %1h command which can "
-    "cause problems in the operation of the rewrite card R/W.";
-constexpr char kWarningLastLine[] = "Will you continuously proceed this command?";
 
 constexpr char kCleaningTitle[] = "Please select";
 constexpr const char* kCleaningLines[] = {
@@ -67,16 +60,8 @@ template <std::size_t N> QString joinLines(const char* const (&lines)[N])
 // The writing-life warning of the commands that store a setting in the unit's memory.
 bool confirmMemoryWrite(DialogService& dialogs, const char* codeHex)
 {
-    const QString text = QLatin1String(kWarningFirstLine) + QLatin1String(kCrLf) +
-                         QString::fromLatin1(kWarningMiddleLine).arg(QLatin1String(codeHex)) +
-                         QLatin1String(kCrLf) + QLatin1String(kWarningLastLine);
-    return dialogs.msgBox(text, MsgBoxStyle::YesNo, QLatin1String(kWarningTitle)) == MsgBoxResult::Yes;
-}
-
-// The character code of a decimal digit, as hex text: 1 travels as 31h.
-QString digitHex(int digit)
-{
-    return HexByte(static_cast<unsigned>('0' + digit));
+    return dialogs.msgBox(MemoryWriteWarning(QLatin1String(codeHex)), MsgBoxStyle::YesNo,
+                          QLatin1String(kWarningTitle)) == MsgBoxResult::Yes;
 }
 
 } // namespace
@@ -104,14 +89,14 @@ void FrmPelmora::dischargeCard(const CommandInfo& command)
         bool cancelled = false;
         const QString reply =
             m_dialogs.inputBox(QLatin1String(kDischargePrompt), QLatin1String(kDischargeTitle),
-                               QLatin1String(kDischargeDefault), &cancelled);
+                               QString::number(kDischargeMethodDefault), &cancelled);
         // Cancel leaves the card alone: reading it as method 0 would erase, print and hold the card.
         if (cancelled)
             return;
         method = ReadTypedNumber(reply);
-    } while (!method.inRange || method.value < 0 || method.value > kHighestDischargeMethod);
+    } while (!method.inRange || !DischargeMethodAccepts(method.value));
 
-    sendWithData(command, digitHex(method.value));
+    sendWithData(command, DischargeMethodData(method.value));
 }
 
 void FrmPelmora::Cmd50_Click()
@@ -127,7 +112,7 @@ void FrmPelmora::chooseDischarge(const CommandInfo& command)
                                         QLatin1String(kCardDischargeTitle));
     if (answer != MsgBoxResult::Yes && answer != MsgBoxResult::No)
         return;
-    sendWithData(command, digitHex(answer == MsgBoxResult::Yes ? 1 : 0));
+    sendWithData(command, DischargeChoiceData(answer == MsgBoxResult::Yes));
 }
 
 void FrmPelmora::Cmd5A_Click()
@@ -164,7 +149,7 @@ void FrmPelmora::setCleaningButton(const CommandInfo& command)
     setPanels(QString::fromLatin1(command.panel1), QString::fromLatin1(command.panel2));
     const bool enable = m_dialogs.msgBox(joinLines(kCleaningLines), MsgBoxStyle::YesNo,
                                          QLatin1String(kCleaningTitle)) == MsgBoxResult::Yes;
-    sendWithData(command, digitHex(enable ? 1 : 0));
+    sendWithData(command, CleaningButtonData(enable));
     if (enable)
         m_dialogs.msgBox(QLatin1String(kResetText), MsgBoxStyle::OkOnly + MsgBoxStyle::Exclamation,
                          QLatin1String(kResetTitle));
@@ -183,9 +168,9 @@ void FrmPelmora::writeSetting(const CommandInfo& command)
     setPanels(QString::fromLatin1(command.panel1), QString::fromLatin1(command.panel2));
     const QString reply =
         m_dialogs.inputBox(QLatin1String(kSettingPrompt), QLatin1String(kSettingTitle), QString());
-    if (reply.isEmpty())
+    if (!SettingAccepts(reply))
         return;
-    sendWithData(command, AsciiToHex(reply));
+    sendWithData(command, SettingData(reply));
 }
 
 } // namespace pelmora
