@@ -90,7 +90,7 @@ public:
     void CmdExit_Click();
 
     [[nodiscard]] Common& common() { return m_common; }
-    [[nodiscard]] const QString& receivedHex() const;
+    [[nodiscard]] QString receivedHex() const;
     [[nodiscard]] TransactionEngine& engine() { return *m_engine; }
     [[nodiscard]] SerialPortService& port() { return m_port; }
     [[nodiscard]] DialogService& dialogs() { return m_dialogs; }

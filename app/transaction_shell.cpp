@@ -39,7 +39,7 @@ void FrmPelmora::connectEngine()
     connect(&m_port, &SerialPortService::lost, this, &FrmPelmora::onPortLost);
 }
 
-const QString& FrmPelmora::receivedHex() const
+QString FrmPelmora::receivedHex() const
 {
     return m_engine->receivedHex();
 }

@@ -32,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     QString receivedHex;
     QByteArray received;
+    ReceivedAnswer answer;
     int offset = 0;
     ReceiveVerdict verdict = ReceiveVerdict::Waiting;
     while (offset < frame.size()) {
@@ -42,8 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         offset += length;
         receivedHex += BytesToHex(piece);
         received += piece;
-        verdict = JudgeReceived(receivedHex, request);
+        answer.append(piece);
+        verdict = answer.verdict(command);
         FUZZ_CHECK(verdict == fuzz::referenceVerdict(received, command));
+        FUZZ_CHECK(verdict == JudgeReceived(receivedHex, request));
         FUZZ_CHECK(verdict == ReceiveVerdict::Waiting || verdict == ReceiveVerdict::Complete);
         // Data holding ETX and a matching byte completes early, which the rules allow.
         if (verdict == ReceiveVerdict::Complete)

@@ -22,7 +22,7 @@ bool printable(const QString& text)
 
 void checkComplete(const QString& receivedHex, const QByteArray& received, std::uint8_t command)
 {
-    const int n = received.size();
+    const qsizetype n = received.size();
     const auto code = static_cast<std::uint8_t>(receivedHex.mid(4, 2).toUInt(nullptr, 16));
     FUZZ_CHECK(code == command);
     const QString label = AnswerLabel(code);
@@ -55,16 +55,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     QString receivedHex;
     QByteArray received;
+    // As the transaction engine judges: each piece folded in once, the verdict read after it.
+    ReceivedAnswer answer;
     while (in.remaining_bytes() > 0) {
         const auto length = in.ConsumeIntegralInRange<std::size_t>(1, 300);
         const QByteArray piece = QByteArray::fromStdString(in.ConsumeBytesAsString(length));
         receivedHex += BytesToHex(piece);
         received += piece;
+        answer.append(piece);
         FUZZ_CHECK(receivedHex.size() == 2 * received.size());
         FUZZ_CHECK(HexToBytes(receivedHex) == received);
+        FUZZ_CHECK(answer.bytes() == received);
 
-        const ReceiveVerdict verdict = JudgeReceived(receivedHex, request);
+        const ReceiveVerdict verdict = answer.verdict(command);
         FUZZ_CHECK(verdict == fuzz::referenceVerdict(received, command));
+        FUZZ_CHECK(verdict == JudgeReceived(receivedHex, request));
         switch (verdict) {
         case ReceiveVerdict::Waiting:
             continue;
@@ -72,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // The request goes out again and the wait goes on with nothing received.
             receivedHex.clear();
             received.clear();
+            answer.clear();
             continue;
         case ReceiveVerdict::Reject:
             break;
@@ -93,6 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // The next transaction starts with nothing received.
         receivedHex.clear();
         received.clear();
+        answer.clear();
     }
     return 0;
 }

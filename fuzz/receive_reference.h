@@ -1,5 +1,5 @@
-// A second, plain reading of the answer rules, written on bytes rather than hex text, against which the
-// targets check what the console decides.
+// A second, plain reading of the answer rules, rescanning everything on every call, against which the
+// targets check what the console decides incrementally.
 #pragma once
 
 #include "charset.h"
@@ -16,7 +16,7 @@
 namespace fuzz {
 
 // Bytes 1..n as the rules count them.
-inline std::uint8_t byteAt(const QByteArray& b, int k)
+inline std::uint8_t byteAt(const QByteArray& b, qsizetype k)
 {
     return static_cast<std::uint8_t>(b.at(k - 1));
 }
@@ -36,11 +36,11 @@ inline pelmora::ReceiveVerdict referenceVerdict(const QByteArray& rx, std::uint8
     default:
         return ReceiveVerdict::Unexpected;
     }
-    const int n = rx.size();
+    const qsizetype n = rx.size();
     if (n < 3 || byteAt(rx, 2) != 0x02 || byteAt(rx, 3) != command || byteAt(rx, n - 1) != 0x03)
         return ReceiveVerdict::Waiting;
     std::uint8_t bcc = 0;
-    for (int k = 3; k <= n - 1; ++k)
+    for (qsizetype k = 3; k <= n - 1; ++k)
         bcc ^= byteAt(rx, k);
     return byteAt(rx, n) == bcc ? ReceiveVerdict::Complete : ReceiveVerdict::Waiting;
 }

@@ -14,6 +14,10 @@
 
 namespace pelmora {
 
+namespace {
+constexpr std::uint8_t kAckByte = 0x06;
+} // namespace
+
 const char* TransactionEndName(TransactionEnd end)
 {
     switch (end) {
@@ -31,6 +35,8 @@ const char* TransactionEndName(TransactionEnd end)
         return "port-lost";
     case TransactionEnd::Abandoned:
         return "abandoned";
+    case TransactionEnd::TooLong:
+        return "too-long";
     }
     return "unknown";
 }
@@ -88,21 +94,46 @@ void TransactionEngine::setPortTexts(std::function<QString(const QString&)> clos
         m_lostText = std::move(lostText);
 }
 
+QString TransactionEngine::receivedHex() const
+{
+    return BytesToHex(m_received.bytes());
+}
+
 void TransactionEngine::onReceived()
 {
-    // Every byte read is kept: nothing is discarded after the event, so no answer byte is lost.
+    // Every byte read is kept up to the limits below: nothing is discarded after the event, so no answer
+    // byte is lost.
     const QByteArray bytes = m_port.readAll();
     if (bytes.isEmpty())
         return;
+    if (m_draining) {
+        const bool quiet = m_sinceArrival.isValid() && m_sinceArrival.elapsed() >= kQuietMs;
+        m_sinceArrival.start();
+        if (!quiet)
+            return;
+        m_draining = false;
+    }
+    m_sinceArrival.start();
     // Between transactions nothing reads what arrives and the next transaction empties it: its start is
-    // kept, the rest dropped.
-    constexpr qsizetype kIdleKeptHexChars = 2 * kIdleKeptBytes;
-    if (m_depth == 0 && m_receivedHex.size() >= kIdleKeptHexChars)
+    // kept, the rest dropped. A waiting transaction keeps one more byte than an answer may have, so it
+    // knows the limit was passed.
+    const qsizetype limit = m_depth == 0 ? kIdleKeptBytes : kMaxAnswerBytes + 1;
+    const qsizetype room = limit - m_received.size();
+    if (room <= 0)
         return;
-    m_receivedHex += BytesToHex(bytes);
-    if (m_depth == 0 && m_receivedHex.size() > kIdleKeptHexChars)
-        m_receivedHex.truncate(kIdleKeptHexChars);
+    if (bytes.size() > room) {
+        m_received.append(QByteArrayView(bytes).first(room));
+        m_overflowed = m_depth > 0;
+    } else {
+        m_received.append(bytes);
+    }
     m_waitDone = true; // the pause ends as soon as bytes arrive
+}
+
+void TransactionEngine::clearReceived()
+{
+    m_received.clear();
+    m_overflowed = false;
 }
 
 void TransactionEngine::onLost(const QString& reason)
@@ -168,7 +199,8 @@ TransactionOutcome TransactionEngine::run(const QString& requestHex, int timeout
     QCoreApplication::processEvents();
 
     setResponse(QString());
-    m_receivedHex.clear();
+    clearReceived();
+    m_draining = false;
     m_port.discardInput();
     Q_EMIT requestShown(requestHex);
 
@@ -177,6 +209,7 @@ TransactionOutcome TransactionEngine::run(const QString& requestHex, int timeout
     QCoreApplication::processEvents();
 
     const QByteArray bytes = HexToBytes(requestHex);
+    const auto command = static_cast<std::uint8_t>(bytes.size() > 1 ? bytes.at(1) : '\0');
     const int lostAtStart = m_lostCount;
     if (!m_port.isOpen() || !m_port.write(bytes)) {
         outcome.end = TransactionEnd::PortClosed;
@@ -198,10 +231,17 @@ TransactionOutcome TransactionEngine::run(const QString& requestHex, int timeout
                 outcome.end = TransactionEnd::Abandoned;
                 break;
             }
-            const ReceiveVerdict verdict = JudgeReceived(m_receivedHex, requestHex);
+            const ReceiveVerdict verdict = m_received.verdict(command);
+            if (m_overflowed && static_cast<std::uint8_t>(m_received.bytes().at(0)) == kAckByte) {
+                // A broken or hostile line: the rest of it is dropped until it falls quiet.
+                outcome.end = TransactionEnd::TooLong;
+                setResponse(QLatin1String(kAnswerTooLongText));
+                m_draining = true;
+                break;
+            }
             if (verdict == ReceiveVerdict::Resend) {
                 // The time-out goes on; only the time-out limits the resends.
-                m_receivedHex.clear();
+                clearReceived();
                 ++outcome.resends;
                 for (const char b : bytes)
                     m_port.write(QByteArray(1, b));
@@ -215,23 +255,24 @@ TransactionOutcome TransactionEngine::run(const QString& requestHex, int timeout
             }
             if (verdict == ReceiveVerdict::Unexpected) {
                 outcome.end = TransactionEnd::Unexpected;
-                setResponse(QLatin1String(kUnknownControlText) + m_receivedHex);
+                setResponse(QLatin1String(kUnknownControlText) + receivedHex());
                 break;
             }
             if (verdict == ReceiveVerdict::Complete) {
                 outcome.end = TransactionEnd::Complete;
                 setResponse(QString());
-                const auto code = static_cast<std::uint8_t>(m_receivedHex.mid(4, 2).toUInt(nullptr, 16));
-                const QString line = DecodeResponseLine(m_receivedHex, AnswerLabel(code));
+                const QString hex = receivedHex();
+                const auto code = static_cast<std::uint8_t>(m_received.bytes().at(2));
+                const QString line = DecodeResponseLine(hex, AnswerLabel(code));
                 outcome.decoded = line.startsWith(QLatin1String("\r\n")) ? line.mid(2) : line;
                 Q_EMIT answerDecoded(line);
-                setResponse(SpacedHex(m_receivedHex.mid(2)));
+                setResponse(SpacedHex(hex.mid(2)));
                 break;
             }
         }
     }
 
-    outcome.received = HexToBytes(m_receivedHex);
+    outcome.received = m_received.bytes();
     outcome.exitText = m_response;
     outcome.durationMs = clock.elapsed();
     if (--m_depth == 0)

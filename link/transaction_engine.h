@@ -13,8 +13,11 @@
 // applies its own tests to what the inner one left.
 #pragma once
 
+#include "transaction.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -36,6 +39,7 @@ enum class TransactionEnd {
     PortClosed, // the port was not open, or the request could not be written
     PortLost,   // the device went away while the answer was awaited
     Abandoned,  // abandon() was called while it waited: the window closed, or the user interrupted
+    TooLong,    // more than kMaxAnswerBytes arrived after ACK without the answer's end
 };
 
 // Stable lower-case name of an end ("complete", "time-up", ...), for logs and JSON.
@@ -69,6 +73,8 @@ public:
     // What arrives while no transaction waits is kept up to this many bytes: the next transaction empties
     // it anyway, and a line streaming into an idle console must not fill its memory.
     static constexpr qsizetype kIdleKeptBytes = 64 * 1024;
+    // After an answer too long, what follows is dropped until the line has been quiet this long.
+    static constexpr int kQuietMs = 100;
 
     explicit TransactionEngine(SerialPortService& port, QObject* parent = nullptr);
     ~TransactionEngine() override;
@@ -93,8 +99,9 @@ public:
 
     [[nodiscard]] bool running() const { return m_depth > 0; }
     [[nodiscard]] int depth() const { return m_depth; }
-    // The shared receive buffer as hex text, two upper-case digits per byte.
-    [[nodiscard]] const QString& receivedHex() const { return m_receivedHex; }
+    // The shared receive buffer, as bytes and as hex text (two upper-case digits per byte).
+    [[nodiscard]] const QByteArray& received() const { return m_received.bytes(); }
+    [[nodiscard]] QString receivedHex() const;
     // The shared response text (what the Response box shows).
     [[nodiscard]] const QString& responseText() const { return m_response; }
     [[nodiscard]] SerialPortService& port() { return m_port; }
@@ -113,6 +120,7 @@ Q_SIGNALS:
 
 private:
     void onReceived();
+    void clearReceived();
     void onLost(const QString& reason);
     void onTimeOut();
     void armTimeOut(int ms);
@@ -124,7 +132,10 @@ private:
     std::function<QString(const QString&)> m_lostText;
 
     // Shared by nested transactions, as the window's fields were.
-    QString m_receivedHex;
+    ReceivedAnswer m_received;
+    bool m_overflowed = false; // more arrived than a waiting transaction keeps
+    bool m_draining = false;   // after an answer too long: arrivals are dropped until the line is quiet
+    QElapsedTimer m_sinceArrival;
     QString m_response;
     bool m_timeUp = false;
     bool m_waitDone = false;

@@ -333,7 +333,7 @@ QString Charset::decodeForDisplay(const QByteArray& bytes) const
         return out;
     }
     std::lock_guard<std::mutex> guard(m_impl->lock);
-    int i = 0;
+    qsizetype i = 0;
     while (i < bytes.size()) {
         const auto b = static_cast<unsigned char>(bytes.at(i));
         if (isControl(b)) {

@@ -8,6 +8,8 @@
 
 #include <QtTest>
 
+#include <utility>
+
 using namespace pelmora;
 using namespace pelmora::test;
 
@@ -51,6 +53,44 @@ struct ScriptedUnit {
                                    [this, part = answer.mid(at, step)] { port.deliver(part); });
         };
     }
+};
+
+// A peer that streams head, then fillBytes copies of one byte, then tail, in large pieces as fast as the
+// event loop takes them, without ever holding the whole stream.
+class Streamer : public QObject {
+public:
+    Streamer(FakeSerialPort& port, QByteArray head, char fill, qsizetype fillBytes, QByteArray tail)
+        : m_port(port), m_head(std::move(head)), m_fill(kPiece, fill), m_left(fillBytes),
+          m_tail(std::move(tail))
+    {
+        m_timer.setInterval(0);
+        connect(&m_timer, &QTimer::timeout, this, &Streamer::step);
+    }
+    void start() { m_timer.start(); }
+    [[nodiscard]] bool done() const { return !m_timer.isActive(); }
+
+private:
+    static constexpr qsizetype kPiece = 64 * 1024;
+    void step()
+    {
+        if (!m_head.isEmpty()) {
+            m_port.deliver(std::exchange(m_head, {}));
+        } else if (m_left > 0) {
+            const qsizetype n = std::min(m_left, kPiece);
+            m_port.deliver(n == kPiece ? m_fill : m_fill.left(n));
+            m_left -= n;
+        } else {
+            if (!m_tail.isEmpty())
+                m_port.deliver(m_tail);
+            m_timer.stop();
+        }
+    }
+    FakeSerialPort& m_port;
+    QByteArray m_head;
+    QByteArray m_fill;
+    qsizetype m_left;
+    QByteArray m_tail;
+    QTimer m_timer;
 };
 
 } // namespace
@@ -163,6 +203,80 @@ private Q_SLOTS:
         QCOMPARE(port.writes.size(), 1 + resendRequests * int(requestBytes.size()));
         QCOMPARE(port.written, requestBytes.repeated(1 + resendRequests));
         QVERIFY(o.durationMs < 20000 / 100 + 150);
+    }
+
+    // GIVEN a peer that sends far more than an answer after ACK
+    // WHEN a transaction waits for it
+    // THEN it ends at once with its defined text, keeps no more than the limit, drops what follows, and
+    // the next transaction works.
+    void hostileAnswers_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<char>("fill");
+        QTest::addColumn<qsizetype>("fillBytes");
+        QTest::addColumn<bool>("closeFrame"); // ETX and the right BCC after the fill
+        QTest::addColumn<TransactionEnd>("end");
+        const QString k52 = QStringLiteral("02520351");
+        QTest::newRow("endless answer after ACK STX")
+            << k52 << QByteArray("\x06\x02\x52\x20", 4) << 'A' << 8 * kMaxAnswerBytes << false
+            << TransactionEnd::TooLong;
+        QTest::newRow("stream of 03h after ACK STX")
+            << k52 << QByteArray("\x06\x02", 2) << '\x03' << 4 * kMaxAnswerBytes << false
+            << TransactionEnd::TooLong;
+        QTest::newRow("64 MiB valid frame") << k58 << QByteArray("\x06\x02\x58\x20", 4) << 'V'
+                                            << 64 * kMaxAnswerBytes << true << TransactionEnd::TooLong;
+        QTest::newRow("valid frame just within the limit")
+            << k58 << QByteArray("\x06\x02\x58\x20", 4) << 'V' << kMaxAnswerBytes - 6 << true
+            << TransactionEnd::Complete;
+    }
+    void hostileAnswers()
+    {
+        QFETCH(QString, request);
+        QFETCH(QByteArray, head);
+        QFETCH(char, fill);
+        QFETCH(qsizetype, fillBytes);
+        QFETCH(bool, closeFrame);
+        QFETCH(TransactionEnd, end);
+        FakeSerialPort port;
+        port.open();
+        TransactionEngine engine(port);
+        engine.setTimeDivisor(10);
+        QByteArray tail;
+        if (closeFrame) {
+            // The block check runs from the command through ETX.
+            char bcc = 0;
+            for (qsizetype i = 2; i < head.size(); ++i)
+                bcc = char(bcc ^ head.at(i));
+            if (fillBytes % 2)
+                bcc = char(bcc ^ fill);
+            bcc = char(bcc ^ '\x03');
+            tail = QByteArray(1, '\x03') + QByteArray(1, bcc);
+        }
+        Streamer peer(port, head, fill, fillBytes, tail);
+        port.onWrite = [&](const QByteArray&) { peer.start(); };
+
+        const TransactionOutcome o = engine.run(request, 60000);
+        QCOMPARE(o.end, end);
+        QVERIFY(!engine.running());
+        QVERIFY(o.received.size() <= kMaxAnswerBytes + 1);
+        QVERIFY2(o.durationMs < 60000 / 10, qPrintable(QString::number(o.durationMs)));
+        if (end == TransactionEnd::Complete) {
+            QCOMPARE(o.received.size(), head.size() + fillBytes + tail.size());
+            QVERIFY(o.exitText.startsWith(QStringLiteral("02 58 20 56 56 ")));
+            QCOMPARE(o.decoded.size(), qsizetype(sizeof "ROM Version: ") - 1 + fillBytes);
+        } else {
+            QCOMPARE(o.exitText, QString(kAnswerTooLongText));
+            // The rest of the stream is read and dropped.
+            QTRY_VERIFY_WITH_TIMEOUT(peer.done(), 20000);
+            QVERIFY(engine.received().size() <= kMaxAnswerBytes + 1);
+        }
+        QTest::qWait(TransactionEngine::kQuietMs + 20);
+        ScriptedUnit unit{port, AnswerFrame(0x58, 0x20, "V1.0")};
+        unit.attach(HexToBytes(k58));
+        const TransactionOutcome next = engine.run(k58, 5000);
+        QCOMPARE(next.end, TransactionEnd::Complete);
+        QCOMPARE(next.decoded, QStringLiteral("ROM Version: V1.0"));
     }
 
     void signalsTellEachStepInOrder()
