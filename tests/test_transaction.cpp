@@ -42,6 +42,9 @@ private Q_SLOTS:
         QTest::newRow("wrong BCC never completes")
             << QByteArray("\x06\x02\x21\x20\x41\x03\x44", 7) << QString(kTimeUpText);
         QTest::newRow("silence") << QByteArray() << QString(kTimeUpText);
+        QTest::newRow("answer without end past the limit")
+            << QByteArray("\x06\x02\x21\x20", 4) + QByteArray(kMaxAnswerBytes, 'A')
+            << QString(kAnswerTooLongText);
     }
     void exits()
     {
