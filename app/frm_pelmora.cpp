@@ -227,6 +227,14 @@ void FrmPelmora::buildMenus()
         m_portNote.clear();
     });
     connect(m_portMenu, &PortMenu::portFailed, this, &FrmPelmora::reportPortState);
+    // A note of the port (a raw network line keeps the server's settings) goes where the port's notes go;
+    // in the middle of a transaction it waits for its end, then takes the status bar, the answer staying.
+    connect(&m_port, &SerialPortService::notice, this, [this](const QString& text) {
+        if (m_engine->running())
+            m_portNotice = text;
+        else
+            reportPortState(text);
+    });
     QMenu* setting = m_portMenu->settingMenu();
 
     // The menu titles carry no shortcut marks and Alt alone highlights nothing in this style: F10, as on

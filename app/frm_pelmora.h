@@ -159,6 +159,7 @@ private:
     QList<QPointer<QWidget>> m_focusBefore;
     // The port failure or closed-port text last put into TxtResponse; cleared once the port opens.
     QString m_portNote;
+    QString m_portNotice; // a note of the port that came while a transaction waited
     QElapsedTimer m_sincePaint;     // since the window last repainted
     QTimer* m_paintTimer = nullptr; // a repaint held back until the interval has passed
     TransactionLogWindow* m_logWindow = nullptr;

@@ -1,6 +1,7 @@
 #include "port_menu.h"
 
 #include "dialogs.h"
+#include "network_port.h"
 #include "serial_devices.h"
 #include "serial_port.h"
 
@@ -98,6 +99,56 @@ void PortMenu::refreshDeviceMenu()
         }
         selectPort(-1, device.trimmed());
     });
+    QAction* network = m_portMenu->addAction(QStringLiteral("Network device..."));
+    network->setObjectName(QStringLiteral("Mnu_NetworkDevice"));
+    network->setCheckable(true);
+    network->setChecked(m_portNumber == -2);
+    m_portItems->addAction(network);
+    connect(network, &QAction::triggered, this, [this, network] {
+        const QString device = askNetworkDevice();
+        if (device.isEmpty()) {
+            network->setChecked(m_portNumber == -2);
+            return;
+        }
+        selectPort(-2, device);
+    });
+}
+
+QString PortMenu::askNetworkDevice()
+{
+    const QString title = QStringLiteral("Network device");
+    NetworkAddress current;
+    const bool onNetwork = ParseNetworkDevice(m_port.portName(), &current);
+    const QString typed =
+        m_dialogs
+            .inputBox(QStringLiteral("Host and TCP port of the serial device server (for example "
+                                     "192.168.1.20:4001):"),
+                      title,
+                      onNetwork ? m_port.portName().section(QStringLiteral("://"), 1).trimmed() : QString())
+            .trimmed();
+    if (typed.isEmpty())
+        return {};
+    // A full device text ("rfc2217://host:4001") names its kind itself.
+    QString device = typed;
+    if (!IsNetworkDevice(typed)) {
+        const int kind = m_dialogs.msgBox(
+            QStringLiteral("Does the server take the line settings over RFC 2217 (Telnet)?\n\n"
+                           "Yes: rfc2217, the Baud Rate menu reaches the unit.\n"
+                           "No: raw TCP, the server's own line settings apply."),
+            MsgBoxStyle::YesNoCancel, title);
+        if (kind != MsgBoxResult::Yes && kind != MsgBoxResult::No)
+            return {};
+        device =
+            (kind == MsgBoxResult::Yes ? QStringLiteral("rfc2217://") : QStringLiteral("tcp://")) + typed;
+    }
+    if (!ParseNetworkDevice(device, nullptr)) {
+        m_dialogs.msgBox(QStringLiteral("\"%1\" is no network device: give the host and the TCP port as "
+                                        "HOST:PORT (port 1 to 65535), an IPv6 host in brackets.")
+                             .arg(typed),
+                         MsgBoxStyle::OkOnly, title);
+        return {};
+    }
+    return device;
 }
 
 void PortMenu::selectPort(int portNumber, const QString& device)
@@ -114,6 +165,7 @@ void PortMenu::selectPort(int portNumber, const QString& device)
     else
         for (QAction* a : m_portItems->actions())
             if ((portNumber == -1 && a->objectName() == QLatin1String("Mnu_OtherDevice")) ||
+                (portNumber == -2 && a->objectName() == QLatin1String("Mnu_NetworkDevice")) ||
                 (portNumber == 0 && a->data().toString() == device))
                 a->setChecked(true);
     m_portNumber = portNumber;

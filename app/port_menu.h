@@ -36,6 +36,8 @@ Q_SIGNALS:
 
 private:
     void refreshDeviceMenu();
+    // "Network device...": HOST:PORT and the kind, as a device text; empty when cancelled or malformed.
+    [[nodiscard]] QString askNetworkDevice();
     void selectPort(int portNumber, const QString& device);
     void selectSpeed(QAction* item, const QString& settingsText);
     void openPort();
@@ -49,7 +51,7 @@ private:
     QAction* m_com2 = nullptr;
     QActionGroup* m_portItems = nullptr;
     QList<QAction*> m_speedItems;
-    // 1 or 2 for the COM items, 0 for a listed device, -1 for "Other device...".
+    // 1 or 2 for the COM items, 0 for a listed device, -1 for "Other device...", -2 for "Network device...".
     int m_portNumber = 1;
 };
 

@@ -105,6 +105,10 @@ void FrmPelmora::onTransactionEnded(const TransactionOutcome& outcome)
         m_portNote = outcome.exitText;
     m_txtResponse->setCursorPosition(0);
     LockCommandButtons(false);
+    if (!m_engine->running() && !m_portNotice.isEmpty()) {
+        setPanels(QString(), m_portNotice);
+        m_portNotice.clear();
+    }
     const QPointer<QWidget> focusBefore = m_focusBefore.isEmpty() ? nullptr : m_focusBefore.takeLast();
     if (focusBefore && focusBefore->isEnabled() && focusBefore->isVisible() &&
         focusBefore->window() == window())

@@ -1,7 +1,9 @@
+// Picks the kind of port from the device text and passes every call and signal through to it.
 #include "qt_serial_port.h"
 
-#include <QFileInfo>
-#include <QSerialPort>
+#include "network_port.h"
+#include "serial_device_port.h"
+
 #include <QStringList>
 
 namespace pelmora {
@@ -38,19 +40,31 @@ bool ParseLineSettings(const QString& text, LineSettings* settings)
 }
 
 QtSerialPortService::QtSerialPortService(QObject* parent)
-    : SerialPortService(parent), m_port(new QSerialPort(this))
+    : SerialPortService(parent), m_device(new SerialDevicePort(this)), m_network(new NetworkPort(this))
 {
-    connect(m_port, &QSerialPort::readyRead, this, &SerialPortService::received);
-    connect(m_port, &QSerialPort::errorOccurred, this,
-            [this](QSerialPort::SerialPortError e) { onError(static_cast<int>(e)); });
+    forward(m_device);
+    forward(m_network);
 }
 
 QtSerialPortService::~QtSerialPortService() = default;
 
+void QtSerialPortService::forward(SerialPortService* kind)
+{
+    connect(kind, &SerialPortService::received, this, &SerialPortService::received);
+    connect(kind, &SerialPortService::lost, this, &SerialPortService::lost);
+    connect(kind, &SerialPortService::notice, this, &SerialPortService::notice);
+}
+
+SerialPortService* QtSerialPortService::chosen() const
+{
+    if (IsNetworkDevice(m_name))
+        return m_network;
+    return m_device;
+}
+
 void QtSerialPortService::setPortName(const QString& name)
 {
     m_name = name;
-    m_port->setPortName(name);
 }
 
 QString QtSerialPortService::portName() const
@@ -60,13 +74,11 @@ QString QtSerialPortService::portName() const
 
 bool QtSerialPortService::setSettings(const QString& settingsText)
 {
-    LineSettings parsed;
-    if (!ParseLineSettings(settingsText, &parsed))
+    if (!ParseLineSettings(settingsText, nullptr))
         return false;
     m_settingsText = settingsText;
-    m_settings = parsed;
-    if (m_port->isOpen())
-        applySettings();
+    if (m_open)
+        return m_open->setSettings(settingsText);
     return true;
 }
 
@@ -75,146 +87,57 @@ QString QtSerialPortService::settings() const
     return m_settingsText;
 }
 
-void QtSerialPortService::applySettings()
-{
-    // Plain setters: the bindable properties of QSerialPort misbehave in Qt 6.4.
-    m_port->setBaudRate(m_settings.baud);
-    switch (m_settings.parity) {
-    case 'E':
-        m_port->setParity(QSerialPort::EvenParity);
-        break;
-    case 'O':
-        m_port->setParity(QSerialPort::OddParity);
-        break;
-    case 'M':
-        m_port->setParity(QSerialPort::MarkParity);
-        break;
-    case 'S':
-        m_port->setParity(QSerialPort::SpaceParity);
-        break;
-    default:
-        m_port->setParity(QSerialPort::NoParity);
-        break;
-    }
-    m_port->setDataBits(static_cast<QSerialPort::DataBits>(m_settings.dataBits));
-    m_port->setStopBits(m_settings.stopBits == 2    ? QSerialPort::TwoStop
-                        : m_settings.stopBits == 15 ? QSerialPort::OneAndHalfStop
-                                                    : QSerialPort::OneStop);
-    m_port->setFlowControl(QSerialPort::NoFlowControl);
-}
-
 bool QtSerialPortService::open()
 {
-    m_errorText.clear();
-    if (m_port->isOpen())
+    if (m_open && m_open->isOpen())
         return true;
-    m_failing = true; // errors raised by the open itself are reported through the return value
-    const bool ok = m_port->open(QIODevice::ReadWrite);
-    m_failing = false;
-    if (!ok) {
-        const QString device = m_name;
-        QString reason;
-        switch (m_port->error()) {
-        case QSerialPort::DeviceNotFoundError:
-            reason = QStringLiteral("the device does not exist");
-            break;
-        case QSerialPort::PermissionError:
-            // Qt reports a device held by another program through its lock file as a permission error.
-            if (QFileInfo(device.startsWith(QLatin1Char('/')) ? device : QStringLiteral("/dev/") + device)
-                    .isWritable())
-                reason = QStringLiteral("the device is in use by another program");
-            else
-                reason = QStringLiteral("permission denied (on Linux the user must be in the dialout group)");
-            break;
-        case QSerialPort::OpenError:
-            reason = QStringLiteral("the device is already open");
-            break;
-        default:
-            reason = m_port->errorString();
-            break;
-        }
-        m_errorText = QStringLiteral("Cannot open %1: %2").arg(device, reason);
-        m_port->clearError();
-        return false;
-    }
-    applySettings();
-    // QSerialPort keeps what the device had buffered before the open.
-    m_port->clear(QSerialPort::AllDirections);
-    m_port->readAll();
-    return true;
+    m_open = chosen();
+    m_open->setPortName(m_name);
+    (void)m_open->setSettings(m_settingsText);
+    return m_open->open();
 }
 
 void QtSerialPortService::close()
 {
-    if (m_port->isOpen())
-        m_port->close();
+    if (m_open)
+        m_open->close();
 }
 
 bool QtSerialPortService::isOpen() const
 {
-    return m_port->isOpen();
+    return m_open && m_open->isOpen();
 }
 
 QString QtSerialPortService::errorText() const
 {
-    return m_errorText;
+    return m_open ? m_open->errorText() : QString();
 }
 
 void QtSerialPortService::discardInput()
 {
-    if (!m_port->isOpen())
-        return;
-    m_port->clear(QSerialPort::Input);
-    m_port->readAll();
+    if (m_open)
+        m_open->discardInput();
 }
 
 void QtSerialPortService::discardOutput()
 {
-    if (m_port->isOpen())
-        m_port->clear(QSerialPort::Output);
+    if (m_open)
+        m_open->discardOutput();
 }
 
 bool QtSerialPortService::write(const QByteArray& bytes)
 {
-    if (!m_port->isOpen())
-        return false;
-    return m_port->write(bytes) == bytes.size();
+    return m_open && m_open->write(bytes);
 }
 
 QByteArray QtSerialPortService::readAll()
 {
-    if (!m_port->isOpen())
-        return {};
-    return m_port->readAll();
+    return m_open ? m_open->readAll() : QByteArray();
 }
 
-void QtSerialPortService::onError(int error)
+void QtSerialPortService::setConnectTimeoutMs(int ms)
 {
-    const auto e = static_cast<QSerialPort::SerialPortError>(error);
-    if (e == QSerialPort::NoError || e == QSerialPort::TimeoutError || m_failing)
-        return;
-    if (e != QSerialPort::ReadError && e != QSerialPort::WriteError && e != QSerialPort::ResourceError)
-        return;
-    // A vanished device makes Qt 6.4 repeat ReadError in a tight loop while the port stays open: close
-    // it, once, outside the signal that reported it.
-    m_failing = true;
-    // Qt's own text for these carries whatever errno held last ("Inappropriate ioctl for device").
-    const QString what =
-        e == QSerialPort::ResourceError ? QStringLiteral("the device was removed or its other end closed")
-        : e == QSerialPort::ReadError
-            ? QStringLiteral("reading failed: the device was removed or its other end closed")
-            : QStringLiteral("writing failed: the device was removed or its other end closed");
-    const QString reason = QStringLiteral("%1: %2").arg(m_name, what);
-    QMetaObject::invokeMethod(
-        this,
-        [this, reason] {
-            if (m_port->isOpen())
-                m_port->close();
-            m_port->clearError();
-            m_failing = false;
-            Q_EMIT lost(reason);
-        },
-        Qt::QueuedConnection);
+    m_network->setConnectTimeoutMs(ms);
 }
 
 } // namespace pelmora

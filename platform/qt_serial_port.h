@@ -1,11 +1,14 @@
-// The serial line over QSerialPort.
+// The port the console opens: the device text picks the kind when the port opens, so the window and
+// pelmora-cli hold one service whatever the unit hangs on. "tcp://HOST:PORT" and "rfc2217://HOST:PORT"
+// reach a serial device server; any other text names a local serial device.
 #pragma once
 
 #include "serial_port.h"
 
-class QSerialPort;
-
 namespace pelmora {
+
+class NetworkPort;
+class SerialDevicePort;
 
 class QtSerialPortService final : public SerialPortService {
     Q_OBJECT
@@ -26,16 +29,18 @@ public:
     bool write(const QByteArray& bytes) override;
     QByteArray readAll() override;
 
-private:
-    void applySettings();
-    void onError(int error);
+    // The network kinds wait this long for a connection (and an rfc2217 server's answers).
+    void setConnectTimeoutMs(int ms);
 
-    QSerialPort* m_port = nullptr;
+private:
+    [[nodiscard]] SerialPortService* chosen() const;
+    void forward(SerialPortService* kind);
+
+    SerialDevicePort* m_device = nullptr;
+    NetworkPort* m_network = nullptr;
+    SerialPortService* m_open = nullptr; // the kind last opened
     QString m_name;
     QString m_settingsText = QStringLiteral("9600,N,8,1");
-    LineSettings m_settings;
-    QString m_errorText;
-    bool m_failing = false; // set from the first error until the next open, so a storm reports once
 };
 
 } // namespace pelmora

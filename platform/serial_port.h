@@ -49,6 +49,8 @@ Q_SIGNALS:
     void received();
     // The device went away or failed; the port has been closed. Emitted once per failure.
     void lost(const QString& reason);
+    // Something the operator should know that is no failure, e.g. that the line settings cannot travel.
+    void notice(const QString& text);
 };
 
 } // namespace pelmora

@@ -10,10 +10,12 @@
 #include "frm_pelmora.h"
 #include "qt_serial_port.h"
 #include "scripted_dialogs.h"
+#include "serial_server.h"
 #include "transaction.h"
 #include "unit_process.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QLabel>
@@ -167,6 +169,12 @@ struct Bench {
             return false;
         StartOptions options;
         options.port1Device = tap.consoleDevice();
+        // PELMORA_E2E_PROXY=tcp or rfc2217: the console reaches the line through ser2net.
+        if (const QString kind = qEnvironmentVariable("PELMORA_E2E_PROXY"); !kind.isEmpty()) {
+            if (!proxy.start(SerialServer::modeNamed(kind), tap.consoleDevice()))
+                return false;
+            options.port1Device = proxy.url();
+        }
         options.timeDivisor = kTimeDivisor;
         options.endProgram = [] {};
         window = std::make_unique<FrmPelmora>(port, dialogs, options);
@@ -313,6 +321,7 @@ struct Bench {
 
     UnitProcess unit;
     LineTap tap;
+    SerialServer proxy;
     ScriptedDialogs dialogs;
     QtSerialPortService port;
     std::unique_ptr<FrmPelmora> window;
@@ -385,6 +394,18 @@ void typeInto(QDialog* composer, const char* name, const QString& text)
     }
 }
 
+// A long text arrives as the operator would paste it: one Ctrl+V instead of thousands of keys.
+void pasteInto(QDialog* composer, const char* name, const QString& text)
+{
+    QWidget* box = control<QWidget>(composer, name);
+    if (!box)
+        return;
+    QGuiApplication::clipboard()->setText(text);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+}
+
 void pick(QDialog* composer, const char* name, const QString& item)
 {
     if (auto* combo = control<QComboBox>(composer, name))
@@ -443,6 +464,8 @@ private Q_SLOTS:
 #ifndef PELMORA_UNIT_PATH
         QSKIP("pelmora-unit is not built here.");
 #endif
+        if (!qEnvironmentVariableIsEmpty("PELMORA_E2E_PROXY") && SerialServer::program().isEmpty())
+            QSKIP("ser2net is not installed (scripts/setup.sh installs it).");
     }
 
     // GIVEN a card inserted at the unit
@@ -568,6 +591,18 @@ private Q_SLOTS:
                })
             << packet(0x41, "1,100,200,Hello card") << kNormal
             << "41h text at X 100, Y 200 (horizontal, overwrite): \"Hello card\"";
+        // 4 KiB of every printable character and FFh ("\u00FF" in the system character set), which a
+        // Telnet line must escape.
+        QString fourKiB;
+        for (int i = 0; fourKiB.size() < 4096; ++i)
+            fourKiB += i % 96 == 95 ? QChar(0xFF) : QChar(0x20 + i % 96);
+        QTest::newRow("41h print text of 4 KiB")
+            << 0x41 << Drive([fourKiB](QDialog* d, ScriptedDialogs&) {
+                   pasteInto(d, "TxtPrint", fourKiB);
+                   d->close();
+               })
+            << packet(0x41, "2,0,47," + fourKiB.toLatin1()) << kNormal
+            << "41h text at X 0, Y 47 (vertical, added writing): \"" + fourKiB + "\"";
         QTest::newRow("41h ESC G sequence") << 0x41 << Drive([](QDialog* d, ScriptedDialogs& s) {
             s.answerInput(QStringLiteral("5"));
             press(d, "CmdEsc_G");

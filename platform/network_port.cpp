@@ -1,0 +1,309 @@
+// The network kinds of port over QTcpSocket: nothing here waits, so the window never stops answering.
+#include "network_port.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace pelmora {
+
+namespace {
+
+const QLatin1String kTcpScheme("tcp://");
+const QLatin1String kRfc2217Scheme("rfc2217://");
+
+} // namespace
+
+bool IsNetworkDevice(const QString& device)
+{
+    const QString d = device.trimmed();
+    return d.startsWith(kTcpScheme, Qt::CaseInsensitive) || d.startsWith(kRfc2217Scheme, Qt::CaseInsensitive);
+}
+
+bool ParseNetworkDevice(const QString& device, NetworkAddress* address)
+{
+    const QString d = device.trimmed();
+    NetworkAddress a;
+    QString rest;
+    if (d.startsWith(kTcpScheme, Qt::CaseInsensitive)) {
+        a.kind = NetworkAddress::Kind::Tcp;
+        rest = d.mid(kTcpScheme.size());
+    } else if (d.startsWith(kRfc2217Scheme, Qt::CaseInsensitive)) {
+        a.kind = NetworkAddress::Kind::Rfc2217;
+        rest = d.mid(kRfc2217Scheme.size());
+    } else {
+        return false;
+    }
+    if (rest.endsWith(QLatin1Char('/')))
+        rest.chop(1);
+    const int colon = rest.lastIndexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return false;
+    QString host = rest.left(colon);
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']'))) {
+        host = host.mid(1, host.size() - 2);
+        if (QHostAddress(host).protocol() != QAbstractSocket::IPv6Protocol)
+            return false;
+    } else if (host.contains(QLatin1Char(':')) || host.contains(QLatin1Char('/')) ||
+               host.contains(QLatin1Char('@')) || host.contains(QLatin1Char(' '))) {
+        return false;
+    }
+    const QString portText = rest.mid(colon + 1);
+    bool ok = false;
+    const uint port = portText.toUInt(&ok);
+    if (host.isEmpty() || !ok || port == 0 || port > 65535 || portText.startsWith(QLatin1Char('+')))
+        return false;
+    a.host = host;
+    a.port = static_cast<quint16>(port);
+    if (address)
+        *address = a;
+    return true;
+}
+
+NetworkPort::NetworkPort(QObject* parent) : SerialPortService(parent), m_socket(new QTcpSocket(this))
+{
+    m_timer = new QTimer(this);
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, &NetworkPort::onTimeout);
+    connect(m_socket, &QTcpSocket::connected, this, &NetworkPort::onConnected);
+    connect(m_socket, &QTcpSocket::readyRead, this, &NetworkPort::onReadyRead);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &NetworkPort::onSocketError);
+    connect(m_socket, &QTcpSocket::disconnected, this,
+            [this] { fail(QStringLiteral("the server closed the connection")); });
+}
+
+NetworkPort::~NetworkPort()
+{
+    m_open = false;
+    m_socket->disconnect(this);
+    m_socket->abort();
+}
+
+void NetworkPort::setPortName(const QString& name)
+{
+    m_name = name.trimmed();
+}
+
+QString NetworkPort::portName() const
+{
+    return m_name;
+}
+
+bool NetworkPort::setSettings(const QString& settingsText)
+{
+    LineSettings parsed;
+    if (!ParseLineSettings(settingsText, &parsed))
+        return false;
+    m_settingsText = settingsText;
+    m_settings = parsed;
+    if (m_open && m_address.kind == NetworkAddress::Kind::Rfc2217) {
+        m_session.requestSettings(m_settings);
+        sendSession();
+        // The answers are awaited as on opening; the data after them goes out at the new settings.
+        if (m_ready && m_session.pendingAnswers() > 0)
+            m_timer->start(m_connectTimeoutMs);
+    }
+    return true;
+}
+
+QString NetworkPort::settings() const
+{
+    return m_settingsText;
+}
+
+bool NetworkPort::open()
+{
+    if (m_open)
+        return true;
+    m_errorText.clear();
+    if (!ParseNetworkDevice(m_name, &m_address)) {
+        m_errorText = QStringLiteral("Cannot open %1: give a network device as tcp://HOST:PORT or "
+                                     "rfc2217://HOST:PORT (port 1 to 65535)")
+                          .arg(m_name);
+        return false;
+    }
+    ++m_generation;
+    m_received.clear();
+    m_held.clear();
+    m_ready = false;
+    m_socket->abort();
+    m_open = true;
+    if (m_address.kind == NetworkAddress::Kind::Rfc2217)
+        m_session.start(m_settings);
+    m_timer->start(m_connectTimeoutMs);
+    m_socket->connectToHost(m_address.host, m_address.port);
+    return true;
+}
+
+void NetworkPort::close()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    m_ready = false;
+    ++m_generation;
+    m_timer->stop();
+    m_held.clear();
+    m_received.clear();
+    m_socket->abort();
+}
+
+bool NetworkPort::isOpen() const
+{
+    return m_open;
+}
+
+QString NetworkPort::errorText() const
+{
+    return m_errorText;
+}
+
+void NetworkPort::discardInput()
+{
+    m_received.clear();
+}
+
+void NetworkPort::discardOutput()
+{
+    // What the socket has taken is on its way; only what waits for the connection can still go.
+    m_held.clear();
+}
+
+bool NetworkPort::write(const QByteArray& bytes)
+{
+    if (!m_open)
+        return false;
+    if (!m_ready) {
+        m_held += bytes;
+        return true;
+    }
+    const QByteArray wire =
+        m_address.kind == NetworkAddress::Kind::Rfc2217 ? m_session.encodeData(bytes) : bytes;
+    return m_socket->write(wire) == wire.size();
+}
+
+QByteArray NetworkPort::readAll()
+{
+    QByteArray out;
+    out.swap(m_received);
+    return out;
+}
+
+void NetworkPort::onConnected()
+{
+    if (!m_open)
+        return;
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    if (m_address.kind == NetworkAddress::Kind::Rfc2217) {
+        sendSession();
+        return;
+    }
+    becomeReady();
+    Q_EMIT notice(
+        QStringLiteral("%1 carries no line settings: the server's own settings apply.").arg(m_name));
+}
+
+void NetworkPort::onReadyRead()
+{
+    const QByteArray bytes = m_socket->readAll();
+    if (!m_open || bytes.isEmpty())
+        return;
+    QByteArray data = bytes;
+    if (m_address.kind == NetworkAddress::Kind::Rfc2217) {
+        data = m_session.receive(bytes);
+        sendSession();
+        if (m_session.state() == telnet::ComPortSession::State::Failed) {
+            fail(m_session.failure());
+            return;
+        }
+        if (!m_ready && m_session.state() == telnet::ComPortSession::State::Ready)
+            becomeReady();
+        else if (m_ready && m_session.pendingAnswers() == 0)
+            m_timer->stop();
+    }
+    if (data.isEmpty())
+        return;
+    m_received += data;
+    Q_EMIT received();
+}
+
+void NetworkPort::sendSession()
+{
+    const QByteArray out = m_session.takeOutbox();
+    if (!out.isEmpty() && m_socket->state() == QAbstractSocket::ConnectedState)
+        m_socket->write(out);
+}
+
+void NetworkPort::becomeReady()
+{
+    m_ready = true;
+    m_timer->stop();
+    if (m_held.isEmpty())
+        return;
+    QByteArray held;
+    held.swap(m_held);
+    write(held);
+}
+
+void NetworkPort::onSocketError(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        fail(QStringLiteral("connection refused (no server listens there)"));
+        break;
+    case QAbstractSocket::HostNotFoundError:
+        fail(QStringLiteral("host not found"));
+        break;
+    case QAbstractSocket::RemoteHostClosedError:
+        fail(QStringLiteral("the server closed the connection"));
+        break;
+    case QAbstractSocket::SocketTimeoutError:
+        fail(QStringLiteral("the connection timed out"));
+        break;
+    case QAbstractSocket::NetworkError:
+        fail(QStringLiteral("the network failed (%1)").arg(m_socket->errorString()));
+        break;
+    default:
+        fail(m_socket->errorString());
+        break;
+    }
+}
+
+void NetworkPort::onTimeout()
+{
+    if (!m_open)
+        return;
+    const QString seconds = QString::number(m_connectTimeoutMs / 1000.0, 'g', 3);
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
+        fail(QStringLiteral("no connection within %1 s").arg(seconds));
+    else
+        fail(QStringLiteral("the server did not answer the line settings %1 within %2 s")
+                 .arg(m_settingsText, seconds));
+}
+
+void NetworkPort::fail(const QString& what)
+{
+    if (!m_open)
+        return; // closed by this end, or already reported
+    const bool wasReady = m_ready;
+    m_open = false;
+    m_ready = false;
+    m_timer->stop();
+    m_held.clear();
+    const QString reason = QStringLiteral("%1: %2").arg(m_name, what);
+    if (!wasReady)
+        m_errorText = QStringLiteral("Cannot open %1").arg(reason);
+    // Closed outside the socket's own signal, and reported once; a newer open is left alone.
+    const int generation = m_generation;
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation, reason] {
+            if (generation != m_generation)
+                return;
+            m_socket->abort();
+            Q_EMIT lost(reason);
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace pelmora

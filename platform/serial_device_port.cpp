@@ -1,0 +1,188 @@
+// The local serial device: QSerialPort with the line settings, the open errors and the lost-device report.
+#include "serial_device_port.h"
+
+#include <QFileInfo>
+#include <QSerialPort>
+
+namespace pelmora {
+
+SerialDevicePort::SerialDevicePort(QObject* parent) : SerialPortService(parent), m_port(new QSerialPort(this))
+{
+    connect(m_port, &QSerialPort::readyRead, this, &SerialPortService::received);
+    connect(m_port, &QSerialPort::errorOccurred, this,
+            [this](QSerialPort::SerialPortError e) { onError(static_cast<int>(e)); });
+}
+
+SerialDevicePort::~SerialDevicePort() = default;
+
+void SerialDevicePort::setPortName(const QString& name)
+{
+    m_name = name;
+    m_port->setPortName(name);
+}
+
+QString SerialDevicePort::portName() const
+{
+    return m_name;
+}
+
+bool SerialDevicePort::setSettings(const QString& settingsText)
+{
+    LineSettings parsed;
+    if (!ParseLineSettings(settingsText, &parsed))
+        return false;
+    m_settingsText = settingsText;
+    m_settings = parsed;
+    if (m_port->isOpen())
+        applySettings();
+    return true;
+}
+
+QString SerialDevicePort::settings() const
+{
+    return m_settingsText;
+}
+
+void SerialDevicePort::applySettings()
+{
+    // Plain setters: the bindable properties of QSerialPort misbehave in Qt 6.4.
+    m_port->setBaudRate(m_settings.baud);
+    switch (m_settings.parity) {
+    case 'E':
+        m_port->setParity(QSerialPort::EvenParity);
+        break;
+    case 'O':
+        m_port->setParity(QSerialPort::OddParity);
+        break;
+    case 'M':
+        m_port->setParity(QSerialPort::MarkParity);
+        break;
+    case 'S':
+        m_port->setParity(QSerialPort::SpaceParity);
+        break;
+    default:
+        m_port->setParity(QSerialPort::NoParity);
+        break;
+    }
+    m_port->setDataBits(static_cast<QSerialPort::DataBits>(m_settings.dataBits));
+    m_port->setStopBits(m_settings.stopBits == 2    ? QSerialPort::TwoStop
+                        : m_settings.stopBits == 15 ? QSerialPort::OneAndHalfStop
+                                                    : QSerialPort::OneStop);
+    m_port->setFlowControl(QSerialPort::NoFlowControl);
+}
+
+bool SerialDevicePort::open()
+{
+    m_errorText.clear();
+    if (m_port->isOpen())
+        return true;
+    m_failing = true; // errors raised by the open itself are reported through the return value
+    const bool ok = m_port->open(QIODevice::ReadWrite);
+    m_failing = false;
+    if (!ok) {
+        const QString device = m_name;
+        QString reason;
+        switch (m_port->error()) {
+        case QSerialPort::DeviceNotFoundError:
+            reason = QStringLiteral("the device does not exist");
+            break;
+        case QSerialPort::PermissionError:
+            // Qt reports a device held by another program through its lock file as a permission error.
+            if (QFileInfo(device.startsWith(QLatin1Char('/')) ? device : QStringLiteral("/dev/") + device)
+                    .isWritable())
+                reason = QStringLiteral("the device is in use by another program");
+            else
+                reason = QStringLiteral("permission denied (on Linux the user must be in the dialout group)");
+            break;
+        case QSerialPort::OpenError:
+            reason = QStringLiteral("the device is already open");
+            break;
+        default:
+            reason = m_port->errorString();
+            break;
+        }
+        m_errorText = QStringLiteral("Cannot open %1: %2").arg(device, reason);
+        m_port->clearError();
+        return false;
+    }
+    applySettings();
+    // QSerialPort keeps what the device had buffered before the open.
+    m_port->clear(QSerialPort::AllDirections);
+    m_port->readAll();
+    return true;
+}
+
+void SerialDevicePort::close()
+{
+    if (m_port->isOpen())
+        m_port->close();
+}
+
+bool SerialDevicePort::isOpen() const
+{
+    return m_port->isOpen();
+}
+
+QString SerialDevicePort::errorText() const
+{
+    return m_errorText;
+}
+
+void SerialDevicePort::discardInput()
+{
+    if (!m_port->isOpen())
+        return;
+    m_port->clear(QSerialPort::Input);
+    m_port->readAll();
+}
+
+void SerialDevicePort::discardOutput()
+{
+    if (m_port->isOpen())
+        m_port->clear(QSerialPort::Output);
+}
+
+bool SerialDevicePort::write(const QByteArray& bytes)
+{
+    if (!m_port->isOpen())
+        return false;
+    return m_port->write(bytes) == bytes.size();
+}
+
+QByteArray SerialDevicePort::readAll()
+{
+    if (!m_port->isOpen())
+        return {};
+    return m_port->readAll();
+}
+
+void SerialDevicePort::onError(int error)
+{
+    const auto e = static_cast<QSerialPort::SerialPortError>(error);
+    if (e == QSerialPort::NoError || e == QSerialPort::TimeoutError || m_failing)
+        return;
+    if (e != QSerialPort::ReadError && e != QSerialPort::WriteError && e != QSerialPort::ResourceError)
+        return;
+    // A vanished device makes Qt 6.4 repeat ReadError in a tight loop while the port stays open: close
+    // it, once, outside the signal that reported it.
+    m_failing = true;
+    // Qt's own text for these carries whatever errno held last ("Inappropriate ioctl for device").
+    const QString what =
+        e == QSerialPort::ResourceError ? QStringLiteral("the device was removed or its other end closed")
+        : e == QSerialPort::ReadError
+            ? QStringLiteral("reading failed: the device was removed or its other end closed")
+            : QStringLiteral("writing failed: the device was removed or its other end closed");
+    const QString reason = QStringLiteral("%1: %2").arg(m_name, what);
+    QMetaObject::invokeMethod(
+        this,
+        [this, reason] {
+            if (m_port->isOpen())
+                m_port->close();
+            m_port->clearError();
+            m_failing = false;
+            Q_EMIT lost(reason);
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace pelmora

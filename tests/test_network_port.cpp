@@ -1,0 +1,443 @@
+// The network kinds of port through the port service the console holds: device texts, connection
+// failures reported once as a lost port, the rfc2217 settings checked against a scripted server, and,
+// through a real ser2net in front of a pty peer, every byte value both ways and the line settings
+// reaching the device.
+#include "network_port.h"
+#include "pty_peer.h"
+#include "qt_serial_port.h"
+#include "serial_server.h"
+#include "telnet_codec.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+
+using namespace pelmora;
+using namespace pelmora::test;
+using namespace pelmora::telnet;
+
+namespace {
+
+constexpr int kShortTimeoutMs = 300;
+
+QByteArray allByteValues()
+{
+    QByteArray all;
+    for (int i = 0; i < 256; ++i)
+        all += static_cast<char>(i);
+    // Runs that a Telnet end treats specially: IAC IAC, CR NUL, CR LF, a lone IAC at the end.
+    return all + QByteArray("\xFF\xFF\r\0\r\n\xFF", 7);
+}
+
+// A loopback port where nothing listens.
+quint16 closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// A listener that never accepts, its queue already full: a new connection is never answered.
+class DeafListener {
+public:
+    DeafListener()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), len) != 0 || ::listen(m_fd, 0) != 0 ||
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            return;
+        m_port = ntohs(a.sin_port);
+        for (auto& filler : m_fillers) {
+            filler = std::make_unique<QTcpSocket>();
+            filler->connectToHost(QHostAddress::LocalHost, m_port);
+            filler->waitForConnected(200);
+        }
+    }
+    ~DeafListener()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    [[nodiscard]] quint16 port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    quint16 m_port = 0;
+    std::unique_ptr<QTcpSocket> m_fillers[3];
+};
+
+// A Telnet server with the COM-PORT-OPTION, answering the settings as the test tells it.
+class ScriptedServer : public QObject {
+public:
+    // Given a setting asked for (command and value), the value answered; nullopt: no answer.
+    using Answer = std::function<std::optional<QByteArray>(std::uint8_t command, const QByteArray& value)>;
+
+    explicit ScriptedServer(bool telnet) : m_telnet(telnet)
+    {
+        m_decoder.setBinary(true);
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            m_client = m_server.nextPendingConnection();
+            connect(m_client, &QTcpSocket::readyRead, this, [this] { onRead(); });
+            if (m_telnet)
+                m_client->write(Command(kWill, kOptBinary) + Command(kDo, kOptBinary) +
+                                Command(kDo, kOptComPort));
+        });
+    }
+    [[nodiscard]] QString url() const
+    {
+        return QStringLiteral("%1://127.0.0.1:%2")
+            .arg(m_telnet ? QStringLiteral("rfc2217") : QStringLiteral("tcp"))
+            .arg(m_server.serverPort());
+    }
+    void send(const QByteArray& data) { m_client->write(m_telnet ? EscapeData(data) : data); }
+    void drop() { m_client->abort(); }
+
+    Answer answer = [](std::uint8_t, const QByteArray& value) { return std::optional<QByteArray>(value); };
+    QByteArray data;         // data bytes received
+    QList<QByteArray> asked; // settings asked for: command byte, then the value
+    QTcpSocket* m_client = nullptr;
+
+private:
+    void onRead()
+    {
+        const QByteArray bytes = m_client->readAll();
+        if (!m_telnet) {
+            data += bytes;
+            return;
+        }
+        std::vector<Event> events;
+        m_decoder.feed(bytes, &data, &events);
+        for (const Event& e : events) {
+            if (e.kind != Event::Kind::Subnegotiation || e.option != kOptComPort || e.payload.isEmpty())
+                continue;
+            const auto command = static_cast<std::uint8_t>(e.payload[0]);
+            asked << e.payload;
+            if (const auto value = answer(command, e.payload.mid(1)))
+                m_client->write(Subnegotiation(
+                    kOptComPort, QByteArray(1, static_cast<char>(command + kServerOffset)) + *value));
+        }
+    }
+
+    bool m_telnet;
+    QTcpServer m_server;
+    Decoder m_decoder;
+};
+
+// The termios of the device behind the server, read as the device sees it.
+bool deviceTermios(const QString& path, termios* t)
+{
+    const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const bool ok = tcgetattr(fd, t) == 0;
+    ::close(fd);
+    return ok;
+}
+
+speed_t deviceSpeed(const QString& path)
+{
+    termios t{};
+    return deviceTermios(path, &t) ? cfgetospeed(&t) : B0;
+}
+
+} // namespace
+
+class TestNetworkPort : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void deviceTextsAreRead_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<bool>("rfc2217");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::newRow("raw") << "tcp://127.0.0.1:4001" << true << false << "127.0.0.1" << 4001;
+        QTest::newRow("rfc2217, any case")
+            << "RFC2217://unit-7.example:2217" << true << true << "unit-7.example" << 2217;
+        QTest::newRow("IPv6 in brackets") << "tcp://[::1]:4001" << true << false << "::1" << 4001;
+        QTest::newRow("trailing slash and blanks")
+            << " tcp://localhost:4001/ " << true << false << "localhost" << 4001;
+        QTest::newRow("no port") << "tcp://127.0.0.1" << false << false << "" << 0;
+        QTest::newRow("no host") << "tcp://:4001" << false << false << "" << 0;
+        QTest::newRow("port 0") << "tcp://127.0.0.1:0" << false << false << "" << 0;
+        QTest::newRow("port too large") << "rfc2217://127.0.0.1:65536" << false << false << "" << 0;
+        QTest::newRow("port not a number") << "rfc2217://127.0.0.1:x1" << false << false << "" << 0;
+        QTest::newRow("IPv6 without brackets") << "tcp://::1:4001" << false << false << "" << 0;
+        QTest::newRow("a path") << "tcp://127.0.0.1:4001/ttyS0" << false << false << "" << 0;
+        QTest::newRow("local device") << "/dev/ttyUSB0" << false << false << "" << 0;
+    }
+    void deviceTextsAreRead()
+    {
+        QFETCH(QString, device);
+        QFETCH(bool, valid);
+        QFETCH(bool, rfc2217);
+        QFETCH(QString, host);
+        QFETCH(int, port);
+        NetworkAddress a;
+        QCOMPARE(ParseNetworkDevice(device, &a), valid);
+        if (!valid)
+            return;
+        QCOMPARE(a.kind == NetworkAddress::Kind::Rfc2217, rfc2217);
+        QCOMPARE(a.host, host);
+        QCOMPARE(int(a.port), port);
+    }
+
+    void malformedNetworkDeviceCannotOpen()
+    {
+        QtSerialPortService port;
+        port.setPortName(QStringLiteral("tcp://127.0.0.1"));
+        QVERIFY(!port.open());
+        QVERIFY(!port.isOpen());
+        QVERIFY2(port.errorText().startsWith(QStringLiteral("Cannot open tcp://127.0.0.1: ")),
+                 qPrintable(port.errorText()));
+        QVERIFY2(port.errorText().contains(QStringLiteral("tcp://HOST:PORT")), qPrintable(port.errorText()));
+    }
+
+    // WHEN the connection cannot be made THEN open() has returned at once, and the failure comes once as
+    // a lost port naming the device and the cause; nothing can be written any more.
+    void connectionFailuresComeOnceAsALostPort_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("connection refused") << "refused"
+                                            << "connection refused";
+        QTest::newRow("host not found") << "no host"
+                                        << "host not found";
+        QTest::newRow("no answer to the connection") << "deaf"
+                                                     << "no connection within 0.3 s";
+    }
+    void connectionFailuresComeOnceAsALostPort()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, cause);
+        DeafListener deaf;
+        QString device;
+        if (kind == QLatin1String("refused"))
+            device = QStringLiteral("rfc2217://127.0.0.1:%1").arg(closedPort());
+        else if (kind == QLatin1String("no host"))
+            device = QStringLiteral("tcp://bad..name:4001"); // refused by the resolver without a query
+        else
+            device = QStringLiteral("tcp://127.0.0.1:%1").arg(deaf.port());
+        QtSerialPortService port;
+        port.setConnectTimeoutMs(kShortTimeoutMs);
+        port.setPortName(device);
+        QSignalSpy lost(&port, &SerialPortService::lost);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(port.open());
+        QVERIFY(clock.elapsed() < 100);
+        QVERIFY(port.write("\x02\x58\x03\x5B"));
+        QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 3000);
+        const QString reason = lost.at(0).at(0).toString();
+        QVERIFY2(reason.startsWith(device + QStringLiteral(": ") + cause), qPrintable(reason));
+        QVERIFY(!port.isOpen());
+        QVERIFY(!port.write("\x02\x58\x03\x5B"));
+        QTest::qWait(kShortTimeoutMs + 100);
+        QCOMPARE(lost.count(), 1);
+    }
+
+    void rawConnectionSaysOnceThatTheServersSettingsApply()
+    {
+        ScriptedServer server(false);
+        QtSerialPortService port;
+        port.setPortName(server.url());
+        QSignalSpy notice(&port, &SerialPortService::notice);
+        QSignalSpy received(&port, &SerialPortService::received);
+        QVERIFY(port.open());
+        // Written before the connection is made: it goes out once it is.
+        QVERIFY(port.write(allByteValues()));
+        QTRY_COMPARE(server.data, allByteValues());
+        QCOMPARE(notice.count(), 1);
+        QVERIFY2(notice.at(0).at(0).toString().contains(QStringLiteral("the server's own settings apply")),
+                 qPrintable(notice.at(0).at(0).toString()));
+        QVERIFY(port.setSettings(QStringLiteral("38400,N,8,1")));
+        server.send(allByteValues());
+        QByteArray got;
+        QTRY_VERIFY((got += port.readAll()).size() >= allByteValues().size());
+        QCOMPARE(got, allByteValues());
+        QVERIFY(received.count() >= 1);
+        QCOMPARE(notice.count(), 1);
+    }
+
+    void serverDroppingTheConnectionIsALostPortAndReopeningWorks()
+    {
+        ScriptedServer server(true);
+        QtSerialPortService port;
+        port.setPortName(server.url());
+        QSignalSpy lost(&port, &SerialPortService::lost);
+        QVERIFY(port.open());
+        QTRY_COMPARE(server.asked.size(), 4);
+        server.drop();
+        QTRY_COMPARE(lost.count(), 1);
+        QVERIFY2(lost.at(0).at(0).toString().endsWith(QStringLiteral("the server closed the connection")),
+                 qPrintable(lost.at(0).at(0).toString()));
+        QVERIFY(!port.isOpen());
+        QVERIFY(port.open());
+        QVERIFY(port.write("AB"));
+        QTRY_COMPARE(server.data, QByteArray("AB"));
+        QTest::qWait(50);
+        QCOMPARE(lost.count(), 1);
+    }
+
+    // GIVEN an rfc2217 server WHEN the port opens at `settings` THEN these four settings are asked for,
+    // the data written meanwhile waits for their answers and goes out escaped.
+    void settingsAreAskedForBeforeAnyData()
+    {
+        ScriptedServer server(true);
+        std::vector<QByteArray> heldAnswers;
+        server.answer = [&](std::uint8_t, const QByteArray& value) {
+            heldAnswers.push_back(value);
+            return std::optional<QByteArray>();
+        };
+        NetworkPort port;
+        port.setPortName(server.url());
+        QVERIFY(port.setSettings(QStringLiteral("19200,E,7,2")));
+        QVERIFY(port.open());
+        QVERIFY(port.write(allByteValues()));
+        QTRY_COMPARE(server.asked.size(), 4);
+        QCOMPARE(server.asked.at(0), QByteArray("\x01\x00\x00\x4B\x00", 5));
+        QCOMPARE(server.asked.at(1), QByteArray("\x02\x07", 2));
+        QCOMPARE(server.asked.at(2), QByteArray("\x03\x03", 2));
+        QCOMPARE(server.asked.at(3), QByteArray("\x04\x02", 2));
+        QTest::qWait(50);
+        QVERIFY2(server.data.isEmpty(), "data went out before the server agreed to the settings");
+        QVERIFY(!port.isReady());
+        const char commands[] = {1, 2, 3, 4};
+        for (int i = 0; i < 4; ++i)
+            server.m_client->write(Subnegotiation(
+                kOptComPort, QByteArray(1, static_cast<char>(commands[i] + kServerOffset)) + heldAnswers[i]));
+        QTRY_VERIFY(port.isReady());
+        QTRY_COMPARE(server.data, allByteValues());
+        server.send(allByteValues());
+        QByteArray got;
+        QTRY_VERIFY((got += port.readAll()).size() >= allByteValues().size());
+        QCOMPARE(got, allByteValues());
+    }
+
+    // A refused setting closes the port as one that cannot be opened would be, and is reported once.
+    void refusedSettingClosesThePort_data()
+    {
+        QTest::addColumn<bool>("onOpen");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("when the port opens") << true << "the server refused 38400 bit/s (it set 9600 bit/s)";
+        QTest::newRow("when the menu changes it")
+            << false << "the server refused 19200 bit/s (it set 9600 bit/s)";
+    }
+    void refusedSettingClosesThePort()
+    {
+        QFETCH(bool, onOpen);
+        QFETCH(QString, cause);
+        ScriptedServer server(true);
+        server.answer = [](std::uint8_t command, const QByteArray& value) {
+            return std::optional<QByteArray>(command == kSetBaudRate ? QByteArray("\0\0\x25\x80", 4) : value);
+        };
+        QtSerialPortService port;
+        port.setPortName(server.url());
+        QSignalSpy lost(&port, &SerialPortService::lost);
+        QVERIFY(port.setSettings(onOpen ? QStringLiteral("38400,N,8,1") : QStringLiteral("9600,N,8,1")));
+        QVERIFY(port.open());
+        if (!onOpen) {
+            QTRY_COMPARE(server.asked.size(), 4);
+            QTest::qWait(20);
+            QVERIFY(port.isOpen());
+            QVERIFY(port.setSettings(QStringLiteral("19200,N,8,1")));
+        }
+        QVERIFY(port.write("\x02\x58\x03\x5B"));
+        QTRY_COMPARE(lost.count(), 1);
+        const QString reason = lost.at(0).at(0).toString();
+        QCOMPARE(reason, server.url() + QStringLiteral(": ") + cause);
+        QVERIFY(!port.isOpen());
+        if (onOpen) {
+            QVERIFY(server.data.isEmpty());
+            QCOMPARE(port.errorText(), QStringLiteral("Cannot open ") + reason);
+        }
+        QTest::qWait(50);
+        QCOMPARE(lost.count(), 1);
+    }
+
+    void unansweredSettingsTimeOut()
+    {
+        ScriptedServer server(true);
+        server.answer = [](std::uint8_t, const QByteArray&) { return std::optional<QByteArray>(); };
+        QtSerialPortService port;
+        port.setConnectTimeoutMs(kShortTimeoutMs);
+        port.setPortName(server.url());
+        QSignalSpy lost(&port, &SerialPortService::lost);
+        QVERIFY(port.open());
+        QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 3000);
+        QVERIFY2(lost.at(0).at(0).toString().endsWith(
+                     QStringLiteral("the server did not answer the line settings 9600,N,8,1 within 0.3 s")),
+                 qPrintable(lost.at(0).at(0).toString()));
+    }
+
+    // --- Through ser2net in front of a pseudo-terminal, raw and with RFC 2217. ---
+
+    void throughSer2net_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("tcp") << "tcp";
+        QTest::newRow("rfc2217") << "rfc2217";
+    }
+    // GIVEN ser2net serving a pty peer WHEN every byte value goes each way THEN both ends receive exactly
+    // what the other sent; and a line setting reaches the device over rfc2217 only.
+    void throughSer2net()
+    {
+        QFETCH(QString, mode);
+        if (SerialServer::program().isEmpty())
+            QSKIP("ser2net is not installed (scripts/setup.sh installs it).");
+        PtyPeer peer;
+        QVERIFY(peer.isValid());
+        SerialServer server;
+        QVERIFY(server.start(SerialServer::modeNamed(mode), peer.devicePath()));
+        QtSerialPortService port;
+        port.setPortName(server.url());
+        QSignalSpy notice(&port, &SerialPortService::notice);
+        QSignalSpy lost(&port, &SerialPortService::lost);
+        QVERIFY(port.open());
+
+        QVERIFY(port.write(allByteValues()));
+        QByteArray atDevice;
+        QTRY_VERIFY((atDevice += peer.read(0, 0)).size() >= allByteValues().size());
+        QCOMPARE(atDevice, allByteValues());
+        QVERIFY(peer.write(allByteValues()));
+        QByteArray atConsole;
+        QTRY_VERIFY((atConsole += port.readAll()).size() >= allByteValues().size());
+        QCOMPARE(atConsole, allByteValues());
+
+        QCOMPARE(deviceSpeed(peer.devicePath()), speed_t(B9600));
+        QVERIFY(port.setSettings(QStringLiteral("4800,E,7,2")));
+        if (mode == QLatin1String("rfc2217")) {
+            QTRY_COMPARE(deviceSpeed(peer.devicePath()), speed_t(B4800));
+            termios t{};
+            QVERIFY(deviceTermios(peer.devicePath(), &t));
+            // A pseudo-terminal keeps 8 data bits and no parity whatever it is told; stop bits it keeps.
+            QCOMPARE(t.c_cflag & CSTOPB, tcflag_t(CSTOPB));
+            QCOMPARE(notice.count(), 0);
+        } else {
+            QTest::qWait(100);
+            QCOMPARE(deviceSpeed(peer.devicePath()), speed_t(B9600));
+            QCOMPARE(notice.count(), 1);
+        }
+        QVERIFY(port.isOpen());
+        QCOMPARE(lost.count(), 0);
+    }
+};
+
+QTEST_MAIN(TestNetworkPort)
+#include "test_network_port.moc"
