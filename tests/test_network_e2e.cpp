@@ -1,0 +1,210 @@
+// The console on a unit behind a real serial device server (ser2net on a loopback port, in front of
+// pelmora-unit's pseudo-terminal), every test once over raw TCP and once over RFC 2217: answers, the
+// Baud Rate menu reaching the unit's line, the server going away during a wait and between
+// transactions, coming back, and an answer holding every byte value.
+#include "codec.h"
+#include "console_fixture.h"
+#include "frm_pelmora.h"
+#include "pty_peer.h"
+#include "qt_serial_port.h"
+#include "scripted_dialogs.h"
+#include "serial_server.h"
+#include "unit_process.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace pelmora;
+using namespace pelmora::test;
+
+namespace {
+
+const QString kRomLine = QStringLiteral("\r\nROM Version: RWSIM Ver 1.00");
+const QString kSettingsNote = QStringLiteral("the server's own settings apply");
+
+speed_t lineSpeed(const QString& device)
+{
+    const int fd = ::open(device.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    termios t{};
+    const bool ok = fd >= 0 && tcgetattr(fd, &t) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return ok ? cfgetospeed(&t) : B0;
+}
+
+// The window on `device` (a network device text), with the real port service.
+struct Console {
+    Console(const QString& device, int timeDivisor)
+    {
+        StartOptions options;
+        options.port1Device = device;
+        options.timeDivisor = timeDivisor;
+        options.endProgram = [] {};
+        window = std::make_unique<FrmPelmora>(port, dialogs, options);
+        window->show();
+    }
+    [[nodiscard]] QString text(const char* name) const
+    {
+        if (auto* label = window->findChild<QLabel*>(QLatin1String(name)))
+            return label->text();
+        return window->findChild<QLineEdit*>(QLatin1String(name))->text();
+    }
+    [[nodiscard]] QString hints() const { return text("LblHints"); }
+    [[nodiscard]] QString response() const { return text("TxtResponse"); }
+    void menu(const char* name) { window->findChild<QAction*>(QLatin1String(name))->trigger(); }
+    void click(std::uint8_t code) { window->commandButton(code)->click(); }
+
+    QtSerialPortService port;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<FrmPelmora> window;
+};
+
+} // namespace
+
+class TestNetworkE2e : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("tcp") << "tcp";
+        QTest::newRow("rfc2217") << "rfc2217";
+    }
+    void initTestCase()
+    {
+#ifndef PELMORA_UNIT_PATH
+        QSKIP("pelmora-unit is not built here.");
+#endif
+        if (SerialServer::program().isEmpty())
+            QSKIP("ser2net is not installed (scripts/setup.sh installs it).");
+    }
+
+    // GIVEN the console on the server WHEN a line speed is chosen THEN over rfc2217 the unit's line takes
+    // it, over raw TCP it keeps the server's speed and the console said so once; answers come either way.
+    void lineSpeedFromTheMenu()
+    {
+        QFETCH_GLOBAL(QString, mode);
+        UnitProcess unit;
+        QVERIFY(unit.start());
+        SerialServer server;
+        QVERIFY(server.start(SerialServer::modeNamed(mode), unit.devicePath()));
+        Console c(server.url(), 10);
+        QSignalSpy notices(&c.port, &SerialPortService::notice);
+        const bool raw = mode == QLatin1String("tcp");
+        if (raw)
+            QTRY_VERIFY2(c.response().contains(kSettingsNote), qPrintable(c.response()));
+        c.click(0x58);
+        QVERIFY2(c.hints().endsWith(kRomLine), qPrintable(c.hints()));
+        QCOMPARE(lineSpeed(unit.devicePath()), speed_t(B9600));
+
+        c.menu("Mnu_19200");
+        if (raw) {
+            QTest::qWait(100);
+            QCOMPARE(lineSpeed(unit.devicePath()), speed_t(B9600));
+        } else {
+            QTRY_COMPARE(lineSpeed(unit.devicePath()), speed_t(B19200));
+        }
+        c.click(0x58);
+        QVERIFY2(c.hints().endsWith(kRomLine), qPrintable(c.hints()));
+        QCOMPARE(notices.count(), raw ? 1 : 0);
+    }
+
+    // GIVEN 21h waiting for a card (its full 20 s time-out) WHEN the server goes away THEN the
+    // transaction ends at once as a lost port, reported once; AND once the server is back, choosing a line
+    // speed reconnects and 58h is answered.
+    void serverEndedDuringAWaitingCommand()
+    {
+        QFETCH_GLOBAL(QString, mode);
+        UnitProcess unit;
+        QVERIFY(unit.start());
+        SerialServer server;
+        QVERIFY(server.start(SerialServer::modeNamed(mode), unit.devicePath()));
+        Console c(server.url(), 1);
+        QSignalSpy lost(&c.port, &SerialPortService::lost);
+        const int from = unit.output().size();
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (unit.output().mid(from).contains(QLatin1String("waits for a card"))) {
+                poll.stop();
+                server.kill();
+            }
+        });
+        poll.start(5);
+        c.click(0x21);
+        QVERIFY2(c.response().startsWith(QStringLiteral("Port lost (") + server.url() + QStringLiteral(": ")),
+                 qPrintable(c.response()));
+        QVERIFY(!c.port.isOpen());
+        QTest::qWait(100);
+        QCOMPARE(lost.count(), 1);
+
+        QVERIFY(server.restart());
+        c.menu("Mnu_9600");
+        // The unit still waits for a card and refuses other commands until the wait is cancelled; the
+        // cancelled command's own answer follows the cancel's a moment later.
+        c.click(0x54);
+        QTest::qWait(300);
+        c.click(0x58);
+        QVERIFY2(c.hints().endsWith(kRomLine), qPrintable(c.hints() + c.response()));
+        QCOMPARE(lost.count(), 1);
+    }
+
+    void serverEndedBetweenTransactions()
+    {
+        QFETCH_GLOBAL(QString, mode);
+        UnitProcess unit;
+        QVERIFY(unit.start());
+        SerialServer server;
+        QVERIFY(server.start(SerialServer::modeNamed(mode), unit.devicePath()));
+        Console c(server.url(), 10);
+        c.click(0x58);
+        QVERIFY2(c.hints().endsWith(kRomLine), qPrintable(c.hints()));
+        server.kill();
+        QTRY_VERIFY2(c.response().startsWith(QStringLiteral("Port lost (") + server.url()),
+                     qPrintable(c.response()));
+        c.click(0x58);
+        QVERIFY2(
+            c.response().startsWith(QStringLiteral("Port ") + server.url() + QStringLiteral(" is closed")),
+            qPrintable(c.response()));
+        QVERIFY(server.restart());
+        c.menu("Mnu_38400");
+        c.click(0x58);
+        QVERIFY2(c.hints().endsWith(kRomLine), qPrintable(c.hints()));
+    }
+
+    void answerWithEveryByteValue()
+    {
+        QFETCH_GLOBAL(QString, mode);
+        PtyPeer peer;
+        QVERIFY(peer.isValid());
+        SerialServer server;
+        QVERIFY(server.start(SerialServer::modeNamed(mode), peer.devicePath()));
+        Console c(server.url(), 10);
+        QByteArray data;
+        for (int i = 0; i < 256; ++i)
+            data += static_cast<char>(i);
+        const QByteArray answer = AnswerFrame(0x58, 0x20, data + data);
+        QByteArray seen;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            seen += peer.read(0, 0);
+            if (seen.size() >= 4) {
+                poll.stop();
+                peer.write(answer);
+            }
+        });
+        poll.start(1);
+        c.click(0x58);
+        QCOMPARE(seen, QByteArray("\x02\x58\x03\x5B", 4));
+        QCOMPARE(c.response(), SpacedHex(BytesToHex(answer.mid(1))));
+    }
+};
+
+QTEST_MAIN(TestNetworkE2e)
+#include "test_network_e2e.moc"
