@@ -95,12 +95,17 @@ QGroupBox* Frm5A::addGroup(const char* frameName, const char* caption, const cha
         option->setObjectName(QStringLiteral("%1%2").arg(QLatin1String(optionName)).arg(i));
         option->setChecked(i == 0);
         group->addButton(option, i);
+        // The choice follows the checked state, however the option became checked: a click, the arrow
+        // keys, assistive technology's toggle or a program's setChecked.
+        connect(option, &QRadioButton::toggled, this, [this, handler, i](bool checked) {
+            if (checked)
+                (this->*handler)(i);
+        });
         // An option takes clicks only on its circle and caption: stretched to the frame's width, a click
         // on the middle of a short caption's option would land beside it and select nothing.
         column->addWidget(option, 0, Qt::AlignLeft);
     }
     column->addStretch();
-    connect(group, &QButtonGroup::idClicked, this, handler);
     return frame;
 }
 
