@@ -226,7 +226,20 @@ bool PrintBufferModel::TxtImageNo_LostFocus()
 
 bool PrintBufferModel::CmdSequence_Click(int index)
 {
-    const SequenceButtonInfo& b = kButtons.at(static_cast<std::size_t>(index));
+    // The window may be unloaded while one of the button's boxes is open (closed from outside): the
+    // unload then completes the data only when the button has finished.
+    m_sequenceRunning = true;
+    const bool composedBody = runSequence(kButtons.at(static_cast<std::size_t>(index)));
+    m_sequenceRunning = false;
+    if (m_unloadWaiting) {
+        m_unloadWaiting = false;
+        putHeaderInFront();
+    }
+    return composedBody;
+}
+
+bool PrintBufferModel::runSequence(const SequenceButtonInfo& b)
+{
     if (b.notice && m_dialogs.msgBox(kNoticeText, MsgBoxStyle::YesNo, kNoticeTitle) != MsgBoxResult::Yes)
         return false;
     m_common.ComposedData.clear();
@@ -260,6 +273,14 @@ void PrintBufferModel::Form_Unload()
     if (m_unloaded)
         return;
     m_unloaded = true;
+    if (m_sequenceRunning)
+        m_unloadWaiting = true;
+    else
+        putHeaderInFront();
+}
+
+void PrintBufferModel::putHeaderInFront()
+{
     if (!m_printDataMode)
         return;
     // Closed without a sequence button: the print text as it stands now, so edits are never lost.

@@ -87,6 +87,8 @@ public:
     void reportOutsideRange(const RangeCheck& check);
 
 private:
+    bool runSequence(const SequenceButtonInfo& b);
+    void putHeaderInFront();
     [[nodiscard]] const QString& boxText(NumberBoxId box) const;
     bool checkBox(NumberBoxId box);
     void setPanels(const QString& panel1, const QString& panel2);
@@ -97,6 +99,10 @@ private:
     bool m_bodyComposed = false; // a sequence button left its body in ComposedData
     bool m_nextPressed = false;
     bool m_unloaded = false;
+    // A sequence button's boxes are open; an unload meanwhile waits for them to finish, so the header
+    // goes in front of whatever the button leaves, once.
+    bool m_sequenceRunning = false;
+    bool m_unloadWaiting = false;
     QString m_title;
     QString m_panel1;
     QString m_panel2;

@@ -11,6 +11,7 @@
 #include <QCompleter>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -199,6 +200,17 @@ void FrmExternalFont::CmdNext_Click()
     m_common.ComposedData = ExternalFontText(dot24, m_comboImageNo->currentText(), fontData);
     m_dialogs.msgBox(m_common.ComposedData, MsgBoxStyle::OkOnly, QString::fromLatin1(kPrintDataTitle));
     accept();
+}
+
+void FrmExternalFont::keyPressEvent(QKeyEvent* event)
+{
+    // Escape would close the window and send what closing leaves behind, the drawing lost; only the
+    // close box and ">>" close it.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 } // namespace pelmora

@@ -253,8 +253,8 @@ void FrmExternalImage::CmdNext_Click()
 
 bool FrmExternalImage::discardsKey(const QKeyEvent& key)
 {
-    // Keys that type nothing (Delete, arrows, Home, End) edit as usual, and Tab and Escape keep moving the
-    // focus and closing the window; of the typed characters only digits pass.
+    // Keys that type nothing (Delete, arrows, Home, End) edit as usual, and Tab and Escape go on to the
+    // window (Tab moves the focus); of the typed characters only digits pass.
     const QString text = key.text();
     if (text.isEmpty())
         return false;
@@ -288,6 +288,17 @@ bool FrmExternalImage::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void FrmExternalImage::keyPressEvent(QKeyEvent* event)
+{
+    // Escape would close the window and send what closing leaves behind, the drawing lost; only the
+    // close box and ">>" close it.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 } // namespace pelmora

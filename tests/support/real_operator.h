@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -31,14 +32,14 @@ struct SeenWindow {
 };
 
 // Steps: "Return", "Escape", "Close" (the close box), "key:y" (one letter), "type:TEXT" (replaces the
-// reply and presses Return), "click:NAME" (clicks the named button or option, the window stays).
+// reply and presses Return), "click:NAME" (clicks the named button or option), "closeWindow:NAME"
+// (closes the named top-level window, as from outside, while this one stays up). A window that is still
+// up after a step takes the next one.
 class RealOperator {
 public:
     RealOperator(FrmPelmora& window, QStringList steps) : m_window(window), m_steps(std::move(steps))
     {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
-        m_timer.start();
+        schedulePoll();
     }
 
     QList<SeenWindow> seen;
@@ -51,8 +52,16 @@ private:
         return label ? label->text() : QString();
     }
 
+    // A fresh single-shot timer each time: a step that opens a box inside a click runs in a nested event
+    // loop, where a repeating timer would not fire again until its own slot had returned.
+    void schedulePoll()
+    {
+        QTimer::singleShot(5, &m_context, [this] { poll(); });
+    }
+
     void poll()
     {
+        schedulePoll();
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || modal->property("pelmoraSeen").toBool())
             return;
@@ -83,7 +92,8 @@ private:
         }
     }
 
-    // Returns true when the window stays up for the next step.
+    // Returns true when the window stays up for the next step (a step it ignored, such as Escape at a
+    // Yes/No box, leaves it up).
     static bool act(QWidget* modal, const QString& step)
     {
         if (step == QLatin1String("Return")) {
@@ -92,8 +102,17 @@ private:
             QTest::keyClick(modal, Qt::Key_Escape);
         } else if (step == QLatin1String("Close")) {
             modal->close();
+        } else if (step.startsWith(QLatin1String("closeWindow:"))) {
+            // Another window closed from outside (the window manager, another program) while this one is up.
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == step.mid(12) && w->isVisible())
+                    w->close();
         } else if (step.startsWith(QLatin1String("key:"))) {
             QTest::keyClick(modal, step.at(4).toLatin1());
+            // A message box's shortcut letter clicks its button a moment later, animated.
+            QPointer<QWidget> box(modal);
+            (void)QTest::qWaitFor([&box] { return !box || !box->isVisible(); }, 500);
+            return box && box->isVisible();
         } else if (step.startsWith(QLatin1String("type:"))) {
             auto* edit = modal->findChild<QLineEdit*>();
             QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
@@ -103,14 +122,13 @@ private:
         } else if (step.startsWith(QLatin1String("click:"))) {
             auto* button = modal->findChild<QAbstractButton*>(step.mid(6));
             QTest::mouseClick(button, Qt::LeftButton);
-            return modal->isVisible();
         }
-        return false;
+        return modal->isVisible();
     }
 
     FrmPelmora& m_window;
     QStringList m_steps;
-    QTimer m_timer;
+    QObject m_context; // the pending poll goes with the operator
 };
 
 } // namespace pelmora::test
