@@ -1,16 +1,23 @@
 #include "dialogs.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace pelmora {
 
@@ -19,49 +26,221 @@ namespace {
 // Room the window manager takes from a title bar for its icon and buttons.
 constexpr int kTitleDecorationPx = 140;
 
-// QMessageBox caps its width well below the screen's and wraps only at blanks, so a long run without one
-// (the 144 digits of a font's data) would be cut off, and the window manager cuts a title short to the
-// box's width: widen the box once shown, as far as the screen allows, so the whole text and the whole
-// title can be read.
+// Prose wraps at blanks; a run without one that is longer than a line (the 144 digits of a font's
+// data) wraps inside the run, so a box never needs to be wider than the screen to show its text whole.
+constexpr int kProseWidthPx = 500;
+
+QString laidOutText(const QString& text)
+{
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+    lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    lines.replace(QLatin1Char('\r'), QChar::LineSeparator);
+    return lines;
+}
+
+// The text of a message box, in place of QMessageBox's own label, which wraps only at blanks. It keeps
+// the text as given (text() is what the box was asked to show) and only draws it wrapped.
+class MessageText final : public QLabel {
+public:
+    MessageText(const QString& text, QWidget* parent) : QLabel(text, parent)
+    {
+        setObjectName(QStringLiteral("pelmora_msgbox_text"));
+        setTextFormat(Qt::PlainText);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override
+    {
+        return static_cast<int>(std::ceil(layOut(width, nullptr).height()));
+    }
+    [[nodiscard]] QSize sizeHint() const override
+    {
+        const int width = preferredWidth();
+        return {width, heightForWidth(width)};
+    }
+    [[nodiscard]] QSize minimumSizeHint() const override
+    {
+        // Any width will do (long runs wrap); the box's own width rules decide.
+        const int width = std::min(preferredWidth(), fontMetrics().averageCharWidth() * 8);
+        return {width, heightForWidth(width)};
+    }
+
+    // Width of the longest line as written, without wrapping.
+    [[nodiscard]] int naturalWidth() const
+    {
+        return static_cast<int>(std::ceil(layOut(std::numeric_limits<int>::max() / 4, nullptr).width()));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        QTextLayout layout;
+        layOut(width(), &layout);
+        layout.draw(&painter, QPointF(0, 0));
+    }
+
+private:
+    // Prose as wide as kProseWidthPx or its longest word, like QMessageBox's own label.
+    [[nodiscard]] int preferredWidth() const
+    {
+        const int natural = naturalWidth();
+        if (natural <= kProseWidthPx)
+            return natural;
+        return std::min(natural, std::max(kProseWidthPx, longestWordWidth() + 1));
+    }
+
+    [[nodiscard]] int longestWordWidth() const
+    {
+        int longest = 0;
+        for (const QString& word :
+             text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            longest = std::max(longest, fontMetrics().horizontalAdvance(word));
+        return longest;
+    }
+
+    // Lays the text out in lines of at most width pixels; returns the size it takes.
+    QSizeF layOut(int width, QTextLayout* into) const
+    {
+        QTextLayout local;
+        QTextLayout& layout = into ? *into : local;
+        layout.setText(laidOutText(text()));
+        layout.setFont(font());
+        QTextOption option(Qt::AlignLeft);
+        // A text with a run longer than the line is data (digits), best read in full lines.
+        option.setWrapMode(longestWordWidth() > width ? QTextOption::WrapAnywhere : QTextOption::WordWrap);
+        layout.setTextOption(option);
+        const qreal leading = fontMetrics().leading();
+        qreal y = 0;
+        qreal widest = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(1, width));
+            line.setPosition(QPointF(0, y));
+            y += line.height() + leading;
+            widest = std::max(widest, line.naturalTextWidth());
+        }
+        layout.endLayout();
+        return {widest, y};
+    }
+};
+
+// A message box that shows its whole text and title and is never wider than the screen. A Yes/No box
+// waits for Yes or No: Escape and the close box do nothing there, as a question that two of the
+// console's commands answer by sending must not be answered by a stray key.
 class WideMessageBox final : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
 
+    void setText(const QString& text)
+    {
+        QMessageBox::setText(text);
+        delete m_text;
+        m_text = new MessageText(text, this);
+    }
+
+    void setMustAnswer(bool mustAnswer)
+    {
+        m_mustAnswer = mustAnswer;
+        // No close box to offer where it would do nothing.
+        setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) &
+                       ~Qt::WindowCloseButtonHint);
+    }
+
 protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (m_mustAnswer && event->key() == Qt::Key_Escape) {
+            event->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (m_mustAnswer) {
+            event->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(event);
+    }
     void showEvent(QShowEvent* event) override
     {
+        placeText();
         QMessageBox::showEvent(event);
-        widen();
+        fit();
     }
     // QMessageBox sets its own fixed size again on every layout request.
     bool event(QEvent* event) override
     {
         const bool handled = QMessageBox::event(event);
         if (event->type() == QEvent::LayoutRequest && isVisible())
-            widen();
+            fit();
         return handled;
     }
 
 private:
-    void widen()
+    // In the place of QMessageBox's own label, which lays the box out anew whenever its icon changes.
+    void placeText()
     {
-        int needed = fontMetrics().horizontalAdvance(windowTitle()) + kTitleDecorationPx;
-        if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
-            int longest = 0;
-            for (const QString& word :
-                 text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
-                longest = std::max(longest, label->fontMetrics().horizontalAdvance(word));
-            constexpr int kRightMarginPx = 24;
-            needed = std::max(needed, label->geometry().x() + longest + kRightMarginPx);
-        }
-        const QScreen* s = screen();
-        const int widest = s ? s->availableGeometry().width() - 40 : 1200;
-        needed = std::min(widest, needed);
-        if (needed <= width())
+        auto* own = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        auto* grid = qobject_cast<QGridLayout*>(layout());
+        if (!m_text || !own || !grid || grid->indexOf(m_text) >= 0)
             return;
-        setFixedSize(needed, height());
-        QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+        // QMessageBox reads its text back from its own label: it stays, hidden, and keeps the text.
+        own->hide();
+        own->setMaximumSize(0, 0);
+        m_text->setFont(own->font());
+        int row = 0;
+        int column = 0;
+        int rowSpan = 0;
+        int columnSpan = 0;
+        grid->getItemPosition(grid->indexOf(own), &row, &column, &rowSpan, &columnSpan);
+        grid->addWidget(m_text, row, column, rowSpan, columnSpan);
     }
+
+    void fit()
+    {
+        const QScreen* s = screen();
+        // The frame the window manager adds, once it is known; until then a typical one.
+        constexpr int kTypicalFramePx = 16;
+        const int frame =
+            frameGeometry().width() > width() ? frameGeometry().width() - width() : kTypicalFramePx;
+        const int widest = s ? s->availableGeometry().width() - frame : 1200;
+        int wanted = fontMetrics().horizontalAdvance(windowTitle()) + kTitleDecorationPx;
+        if (m_text) {
+            // As wide as the text's longest line, where the screen has room for it.
+            const int beside = width() - m_text->width();
+            wanted = std::max(wanted, beside + m_text->naturalWidth() + 1);
+            wanted = std::max(wanted, width());
+        }
+        const int target = std::min(widest, std::max(width(), wanted));
+        const int height =
+            layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(target) : this->height();
+        if (target != width() || height != this->height()) {
+            setFixedSize(target, height);
+            QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+        }
+        // Placed before it took its final size: keep the whole box, its buttons with it, on the screen.
+        if (s) {
+            const QRect room = s->availableGeometry();
+            const QRect outer = frameGeometry();
+            const int x =
+                std::clamp(outer.x(), room.left(), std::max(room.left(), room.right() + 1 - outer.width()));
+            const int y =
+                std::clamp(outer.y(), room.top(), std::max(room.top(), room.bottom() + 1 - outer.height()));
+            if (x != outer.x() || y != outer.y())
+                move(x, y);
+        }
+    }
+
+    MessageText* m_text = nullptr;
+    bool m_mustAnswer = false;
 };
 
 QWidget* boxParent(QWidget* preferred)
@@ -85,14 +264,17 @@ int QtDialogService::msgBox(const QString& text, int buttons, const QString& tit
     const int set = buttons & 7;
     if (set == MsgBoxStyle::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setEscapeButton(QMessageBox::No);
+        box.setMustAnswer(true);
     } else if (set == MsgBoxStyle::YesNoCancel) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         box.setEscapeButton(QMessageBox::Cancel);
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }
-    box.exec();
+    // A Yes/No box hidden without an answer (its window destroyed from outside) asks again.
+    do
+        box.exec();
+    while (set == MsgBoxStyle::YesNo && !box.clickedButton());
     QAbstractButton* clicked = box.clickedButton();
     const QMessageBox::StandardButton b = clicked ? box.standardButton(clicked) : QMessageBox::NoButton;
     switch (b) {
@@ -133,8 +315,11 @@ QString QtDialogService::inputBox(const QString& prompt, const QString& title, c
     // The prompt's label is the buddy of the reply box, which would turn a lone "&" into a shortcut mark:
     // once the box has built its label, drop the buddy so the prompt shows exactly as written.
     dialog.setLabelText(prompt);
-    dialog.setTextValue(defaultText);
     dialog.setInputMode(QInputDialog::TextInput);
+    // A pasted reply is taken whole: the reply box would keep only Qt's default 32767 characters.
+    if (auto* reply = dialog.findChild<QLineEdit*>())
+        reply->setMaxLength(std::numeric_limits<int>::max());
+    dialog.setTextValue(defaultText);
     // Wide enough for the whole title (the window manager cuts a title short to the box's width).
     const QScreen* screen = dialog.screen();
     const int widest = screen ? screen->availableGeometry().width() - 40 : 1200;

@@ -417,10 +417,12 @@ private Q_SLOTS:
             << 0x35 << QStringList{"Return", "type: AB "} << "20414220"
             << QStringList{"Track 1 - Magnetic Stripe ", "Track 1 - Magnetic Stripe"};
         QTest::newRow("3Ch No") << 0x3C << QStringList{"key:n"} << dflt << QStringList{ask2};
-        QTest::newRow("3Ch Escape at the question")
-            << 0x3C << QStringList{"Escape"} << dflt << QStringList{ask2};
-        QTest::newRow("3Ch close box at the question")
-            << 0x3C << QStringList{"Close"} << dflt << QStringList{ask2};
+        // The question waits for Yes or No: Escape and the close box leave it up and send nothing.
+        QTest::newRow("3Ch Escape and the close box, then No")
+            << 0x3C << QStringList{"Escape", "Close", "key:n"} << dflt << QStringList{ask2};
+        QTest::newRow("3Ch close box and Escape, then Yes")
+            << 0x3C << QStringList{"Close", "Escape", "key:y", "type:12"} << "3132"
+            << QStringList{ask2, input2};
         QTest::newRow("3Ch refused, asked again") << 0x3C << QStringList{"key:y", "type:12A", "type:12:"}
                                                   << "31323A" << QStringList{ask2, input2, input2};
         QTest::newRow("3Ch empty OK sends the default")

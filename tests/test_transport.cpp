@@ -317,7 +317,14 @@ private Q_SLOTS:
             << 0x5A << QStringList{"click:OptBuzzer1", "Escape"} << QByteArray() << composer;
         QTest::newRow("5Ah close box sends nothing")
             << 0x5A << QStringList{"click:OptLED2", "Close"} << QByteArray() << composer;
-        QTest::newRow("5Bh Escape at the warning") << 0x5B << QStringList{"Escape"} << QByteArray() << warned;
+        // A Yes/No box waits for Yes or No: Escape and the close box leave it up and send nothing.
+        QTest::newRow("5Bh Escape and the close box at the warning, then No")
+            << 0x5B << QStringList{"Escape", "Close", "key:n"} << QByteArray() << warned;
+        QTest::newRow("5Bh Escape and the close box at Please select, then No")
+            << 0x5B << QStringList{"key:y", "Escape", "Close", "key:n"} << hex("025B300368") << cleaning;
+        QTest::newRow("5Bh close box and Escape at Please select, then Yes")
+            << 0x5B << QStringList{"key:y", "Close", "Escape", "key:y", "Return"} << hex("025B310369")
+            << cleaning + QStringList{"Reset Printer"};
         QTest::newRow("5Bh enable, then the notice")
             << 0x5B << QStringList{"Return", "key:y", "Return"} << hex("025B310369")
             << cleaning + QStringList{"Reset Printer"};
