@@ -5,9 +5,11 @@
 //
 // A failure names the command (code and caption) and what differed.
 #include "codec.h"
+#include "composer_controls.h"
 #include "dialogs.h"
 #include "dot_grid_widget.h"
 #include "frm_pelmora.h"
+#include "line_tap.h"
 #include "qt_serial_port.h"
 #include "scripted_dialogs.h"
 #include "serial_server.h"
@@ -75,91 +77,6 @@ std::set<std::uint8_t>& codesRun()
     static std::set<std::uint8_t> codes;
     return codes;
 }
-
-// A pseudo-terminal for the console, whose bytes are passed to the unit's device and back, and recorded.
-class LineTap final : public QObject {
-public:
-    LineTap() = default;
-    LineTap(const LineTap&) = delete;
-    LineTap& operator=(const LineTap&) = delete;
-    ~LineTap() override
-    {
-        for (const int fd : {m_master, m_keeper, m_unit})
-            if (fd >= 0)
-                ::close(fd);
-    }
-
-    bool open(const QString& unitDevice)
-    {
-        m_master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-        if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0)
-            return false;
-        m_path = QString::fromLocal8Bit(ptsname(m_master));
-        // Kept open so the line stays up while the console closes and reopens its port.
-        m_keeper = rawOpen(m_path);
-        m_unit = rawOpen(unitDevice);
-        if (m_keeper < 0 || m_unit < 0)
-            return false;
-        auto* fromConsole = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
-        connect(fromConsole, &QSocketNotifier::activated, this,
-                [this, fromConsole] { pass(m_master, m_unit, &toUnit, fromConsole); });
-        auto* fromUnitSide = new QSocketNotifier(m_unit, QSocketNotifier::Read, this);
-        connect(fromUnitSide, &QSocketNotifier::activated, this,
-                [this, fromUnitSide] { pass(m_unit, m_master, &fromUnit, fromUnitSide); });
-        return true;
-    }
-    [[nodiscard]] QString consoleDevice() const { return m_path; }
-    void clear()
-    {
-        toUnit.clear();
-        fromUnit.clear();
-    }
-
-    QByteArray toUnit;   // what the unit received
-    QByteArray fromUnit; // what it answered
-
-private:
-    static int rawOpen(const QString& path)
-    {
-        const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        termios t{};
-        if (fd >= 0 && tcgetattr(fd, &t) == 0) {
-            cfmakeraw(&t);
-            tcsetattr(fd, TCSANOW, &t);
-        }
-        return fd;
-    }
-
-    static void pass(int from, int to, QByteArray* record, QSocketNotifier* notifier)
-    {
-        char buf[4096];
-        while (true) {
-            const ssize_t n = ::read(from, buf, sizeof buf);
-            if (n <= 0) {
-                if (n == 0 || (errno != EAGAIN && errno != EINTR))
-                    notifier->setEnabled(false);
-                return;
-            }
-            record->append(buf, static_cast<int>(n));
-            for (ssize_t done = 0; done < n;) {
-                const ssize_t w = ::write(to, buf + done, static_cast<size_t>(n - done));
-                if (w > 0) {
-                    done += w;
-                } else if (errno == EAGAIN || errno == EINTR) {
-                    pollfd p{to, POLLOUT, 0};
-                    ::poll(&p, 1, 100);
-                } else {
-                    return;
-                }
-            }
-        }
-    }
-
-    int m_master = -1;
-    int m_keeper = -1;
-    int m_unit = -1;
-    QString m_path;
-};
 
 // The unit, the tap and the console on it.
 struct Bench {
@@ -355,73 +272,6 @@ private:
         const QString fault_ = (check);                                                                      \
         QVERIFY2(fault_.isEmpty(), qPrintable(fault_));                                                      \
     } while (false)
-
-// --- Composer controls, found by object name. A missing control is a fault the test reports. ---
-
-QStringList& composerFaults()
-{
-    static QStringList faults;
-    return faults;
-}
-
-template <typename T> T* control(QDialog* composer, const char* name)
-{
-    T* found = composer->findChild<T*>(QLatin1String(name));
-    if (!found)
-        composerFaults()
-            << QStringLiteral("%1 has no control %2").arg(composer->objectName(), QLatin1String(name));
-    return found;
-}
-
-void press(QDialog* composer, const char* name)
-{
-    if (auto* button = control<QAbstractButton>(composer, name))
-        button->click();
-}
-
-void typeInto(QDialog* composer, const char* name, const QString& text)
-{
-    QWidget* box = control<QWidget>(composer, name);
-    if (auto* line = qobject_cast<QLineEdit*>(box)) {
-        line->selectAll();
-        QTest::keyClicks(line, text);
-    } else if (auto* edit = qobject_cast<QPlainTextEdit*>(box)) {
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-    } else if (auto* combo = qobject_cast<QComboBox*>(box)) {
-        combo->lineEdit()->selectAll();
-        QTest::keyClicks(combo->lineEdit(), text);
-    }
-}
-
-// A long text arrives as the operator would paste it: one Ctrl+V instead of thousands of keys.
-void pasteInto(QDialog* composer, const char* name, const QString& text)
-{
-    QWidget* box = control<QWidget>(composer, name);
-    if (!box)
-        return;
-    QGuiApplication::clipboard()->setText(text);
-    box->setFocus();
-    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-}
-
-void pick(QDialog* composer, const char* name, const QString& item)
-{
-    if (auto* combo = control<QComboBox>(composer, name))
-        combo->setCurrentIndex(combo->findText(item));
-}
-
-// Clicks cells of the dot grid with the mouse.
-void drawCells(QDialog* editor, std::initializer_list<int> cells)
-{
-    auto* grid = control<DotGridWidget>(editor, "DotGrid");
-    if (!grid)
-        return;
-    // QTest spaces its clicks apart, so each is a click of its own, never a double-click.
-    for (const int cell : cells)
-        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(cell).center());
-}
 
 // What the operator does in a composer; queues the answers of the boxes it will open.
 using Drive = std::function<void(QDialog*, ScriptedDialogs&)>;

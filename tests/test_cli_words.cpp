@@ -1,0 +1,135 @@
+// pelmora-cli's reading of words: run-file lines, text escapes, and every catalogue row reachable by
+// its code with the dialogs' defaults.
+#include "codec.h"
+#include "command_line.h"
+#include "commands.h"
+#include "words.h"
+
+#include <QtTest>
+
+using namespace pelmora;
+using namespace pelmora::cli;
+
+class TestCliWords : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void splitLine_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QStringList>("words");
+        QTest::newRow("plain") << "46 --method 1" << true << QStringList{"46", "--method", "1"};
+        QTest::newRow("double quotes")
+            << "41 --text \"Test Print\"" << true << QStringList{"41", "--text", "Test Print"};
+        QTest::newRow("single quotes") << "'a b'  c" << true << QStringList{"a b", "c"};
+        QTest::newRow("escape kept for the text")
+            << "35 --text \"a\\\"b\\e\"" << true << QStringList{"35", "--text", "a\\\"b\\e"};
+        QTest::newRow("comment after a command") << "58   # ROM version" << true << QStringList{"58"};
+        QTest::newRow("comment line") << "# nothing" << true << QStringList{};
+        QTest::newRow("hash inside a word")
+            << "91 --setting A#1" << true << QStringList{"91", "--setting", "A#1"};
+        QTest::newRow("quoted hash") << "41 --text \"#1\"" << true << QStringList{"41", "--text", "#1"};
+        QTest::newRow("unclosed quote") << "41 --text \"open" << false << QStringList{};
+    }
+    void splitLine()
+    {
+        QFETCH(QString, line);
+        QStringList words;
+        QString error;
+        QTEST(SplitLine(line, &words, &error), "ok");
+        if (error.isEmpty())
+            QTEST(words, "words");
+    }
+
+    void escapes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("expanded");
+        QTest::newRow("ESC") << "\\eG5" << true << QStringLiteral("\x1BG5");
+        QTest::newRow("CR LF") << "a\\r\\nb" << true << QStringLiteral("a\r\nb");
+        QTest::newRow("hex") << "\\x41\\x7e" << true << QStringLiteral("A~");
+        QTest::newRow("backslash") << "a\\\\b" << true << QStringLiteral("a\\b");
+        QTest::newRow("unknown") << "\\q" << false << QString();
+        QTest::newRow("short hex") << "\\x4" << false << QString();
+        QTest::newRow("lone backslash") << "a\\" << false << QString();
+    }
+    void escapes()
+    {
+        QFETCH(QString, text);
+        QString expanded;
+        QString error;
+        const bool ok = ExpandEscapes(text, &expanded, &error);
+        QTEST(ok, "ok");
+        QCOMPARE(error.isEmpty(), ok);
+        if (ok)
+            QTEST(expanded, "expanded");
+    }
+
+    // Every row of the catalogue has a parser: with the options a row needs, each sends its own code with
+    // its row's time-out (or --timeout's), and a fixed row its packet as the table holds it.
+    void everyRowIsReachable()
+    {
+        const QTemporaryDir dir;
+        const QString pic = dir.filePath(QStringLiteral("dot.pbm"));
+        QFile file(pic);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("P1\n1 1\n1\n");
+        file.close();
+        for (const CommandInfo& row : CommandTable()) {
+            QStringList words{HexByte(row.code)};
+            switch (row.kind) {
+            case ParamKind::DischargeChoice:
+                words << QStringLiteral("--discharge") << QStringLiteral("front");
+                break;
+            case ParamKind::CleaningButton:
+                words << QStringLiteral("--enable") << QStringLiteral("--yes");
+                break;
+            case ParamKind::Setting:
+                words << QStringLiteral("--setting") << QStringLiteral("1") << QStringLiteral("--yes");
+                break;
+            case ParamKind::ExternalImage:
+            case ParamKind::ExternalFont:
+                words << pic;
+                break;
+            default:
+                break;
+            }
+            for (const std::optional<int> timeout : {std::optional<int>(), std::optional<int>(1234)}) {
+                Request request;
+                QString error;
+                QVERIFY2(ParseCommand(words, {timeout, false}, &request, &error),
+                         qPrintable(words.join(QLatin1Char(' ')) + QStringLiteral(": ") + error));
+                QCOMPARE(request.packetHex.mid(2, 2), HexByte(row.code));
+                QCOMPARE(request.packetHex.right(2), CalcBcc(request.packetHex.chopped(2)));
+                QCOMPARE(request.timeoutMs, timeout.value_or(row.timeoutMs));
+                if (row.kind == ParamKind::Fixed)
+                    QCOMPARE(request.packetHex, QString::fromLatin1(row.fixedPacket));
+            }
+        }
+    }
+
+    void rawFramesAnyCode_data()
+    {
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<QString>("packet");
+        QTest::newRow("hex data") << QStringList{"raw", "5A", "--hex", "33 32 32"}
+                                  << QStringLiteral("025A333232036A");
+        QTest::newRow("text data") << QStringList{"raw", "91", "--text", "12"}
+                                   << QStringLiteral("0291313203"
+                                                     "91");
+        QTest::newRow("no data") << QStringList{"raw", "21"} << QStringLiteral("02210322");
+        QTest::newRow("unknown code") << QStringList{"raw", "7"} << QStringLiteral("02070304");
+    }
+    void rawFramesAnyCode()
+    {
+        QFETCH(QStringList, words);
+        Request request;
+        QString error;
+        QVERIFY2(ParseCommand(words, {}, &request, &error), qPrintable(error));
+        QTEST(request.packetHex, "packet");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliWords)
+#include "test_cli_words.moc"
