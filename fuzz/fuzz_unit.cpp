@@ -9,6 +9,7 @@
 #include "transaction.h"
 #include "unit_console.h"
 #include "unit_model.h"
+#include "unit_report.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -116,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         default:
-            (void)model.statusReport();
+            (void)StatusReport(model);
             (void)model.sensorStatus();
             break;
         }

@@ -1,6 +1,8 @@
 // Console commands of the simulated unit, mapped onto the model's operator actions.
 #include "unit_console.h"
 
+#include "unit_report.h"
+
 #include <QRegularExpression>
 
 namespace pelmora::sim {
@@ -64,7 +66,7 @@ ConsoleResult UnitConsole::execute(const QString& line)
     } else if (command == QLatin1String("jam")) {
         outcome = m_model.jam();
     } else if (command == QLatin1String("status")) {
-        result.text = m_model.statusReport();
+        result.text = StatusReport(m_model);
         return result;
     } else if (command == QLatin1String("noise")) {
         result.noiseBytes = words.size() > 1 ? ParseByteSize(words.at(1)) : kDefaultNoiseBytes;

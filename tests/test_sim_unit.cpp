@@ -1,11 +1,13 @@
 // The simulated unit without its pseudo-terminal: framing, the state model fed request by request,
 // the faults it puts on the line, its console and its options.
 #include "codec.h"
+#include "commands.h"
 #include "frame_reader.h"
 #include "line_faults.h"
 #include "unit_console.h"
 #include "unit_model.h"
 #include "unit_options.h"
+#include "unit_report.h"
 
 #include <QtTest>
 
@@ -337,6 +339,20 @@ private Q_SLOTS:
         QCOMPARE(describe(out.replies), last);
     }
 
+    // The unit knows exactly the commands of the console's catalogue, each once.
+    void commandTableMatchesTheCatalogue()
+    {
+        QSet<int> unit;
+        for (const UnitCommand& c : UnitCommands()) {
+            QVERIFY2(!unit.contains(c.code), qPrintable(CodeText(c.code)));
+            unit.insert(c.code);
+            QVERIFY2(FindCommand(c.code), qPrintable(CodeText(c.code)));
+            QVERIFY(c.track >= 0 && c.track <= 3);
+        }
+        for (const CommandInfo& c : CommandTable())
+            QVERIFY2(FindUnitCommand(c.code), qPrintable(CodeText(c.code)));
+    }
+
     void statusShowsWhatArrived()
     {
         UnitModel model(settingsFrom(QStringLiteral("card")));
@@ -352,7 +368,7 @@ private Q_SLOTS:
                                    QStringLiteral("46 0")};
         for (const QString& step : steps)
             QCOMPARE(runStep(model, step).replies.front().status, status::kNormal);
-        const QString report = model.statusReport();
+        const QString report = StatusReport(model);
         for (const char* expected :
              {"41h text at X 0, Y 47 (vertical, added writing): \"Test Print\"",
               "42h internal image 5 at X 10, Y 20 (horizontal, overwrite)",
@@ -421,7 +437,7 @@ private Q_SLOTS:
                 QCOMPARE(out.replies.size(), size_t(1)); // the waiting command's own answer
             QCOMPARE(model.sensorStatus().size(), 8);
         }
-        QVERIFY(!model.statusReport().isEmpty());
+        QVERIFY(!StatusReport(model).isEmpty());
     }
 
     void lineFaults_data()
