@@ -1,16 +1,15 @@
 #include "image_dots.h"
 
-#include <QFileInfo>
-#include <QImage>
-#include <QImageReader>
+#include <QCoreApplication>
+#include <QLibrary>
+#include <QStringList>
 
 #include <algorithm>
 
 namespace pelmora::cli {
 
 namespace {
-constexpr int kHalfBrightness = 128;
-constexpr int kHalfOpaque = 128;
+constexpr char kModuleName[] = "pelmora-cli-pictures";
 } // namespace
 
 std::vector<std::int16_t> DotPicture::inGrid(int gridRows, int gridColumns, int columns, int rows) const
@@ -26,43 +25,29 @@ std::vector<std::int16_t> DotPicture::inGrid(int gridRows, int gridColumns, int 
 
 bool ReadDotPicture(const QString& path, int maxWidth, int maxHeight, DotPicture* picture, QString* error)
 {
-    if (!QFileInfo(path).isFile()) {
-        *error = QStringLiteral("%1: no such file").arg(path);
-        return false;
-    }
-    QImageReader reader(path);
-    const QSize size = reader.size();
-    const auto tooLarge = [&](const QSize& s) {
-        *error = QStringLiteral("%1: the picture is %2 x %3 dots, larger than the grid (%4 x %5)")
-                     .arg(path)
-                     .arg(s.width())
-                     .arg(s.height())
-                     .arg(maxWidth)
-                     .arg(maxHeight);
-        return false;
-    };
-    if (size.isValid() && (size.width() > maxWidth || size.height() > maxHeight))
-        return tooLarge(size);
-    QImage image = reader.read();
-    if (image.isNull()) {
-        *error = QStringLiteral("%1: not a picture that can be read (%2)").arg(path, reader.errorString());
-        return false;
-    }
-    if (image.width() > maxWidth || image.height() > maxHeight)
-        return tooLarge(image.size());
-    image = image.convertToFormat(QImage::Format_ARGB32);
-    picture->width = image.width();
-    picture->height = image.height();
-    picture->dots.assign(static_cast<std::size_t>(image.width() * image.height()), 0);
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb pixel = line[x];
-            const bool dark = qAlpha(pixel) >= kHalfOpaque && qGray(pixel) < kHalfBrightness;
-            picture->dots[static_cast<std::size_t>(y * image.width() + x)] = dark ? 1 : 0;
+    using Reader = bool (*)(const QString&, int, int, DotPicture*, QString*);
+    static const Reader reader = [] {
+        // Beside the program in the build tree, under lib/pelmora when installed; a test names it.
+        const QString dir = QCoreApplication::applicationDirPath();
+        QStringList candidates = {dir + QStringLiteral("/") + QLatin1String(kModuleName),
+                                  dir + QStringLiteral("/../" PELMORA_CLI_MODULE_DIR "/") +
+                                      QLatin1String(kModuleName)};
+        const QString named = qEnvironmentVariable("PELMORA_CLI_PICTURE_READER");
+        if (!named.isEmpty())
+            candidates.prepend(named);
+        for (const QString& candidate : candidates) {
+            QLibrary library(candidate);
+            if (auto found = reinterpret_cast<Reader>(library.resolve("pelmora_cli_read_picture")))
+                return found;
         }
+        return Reader(nullptr);
+    }();
+    if (!reader) {
+        *error = QStringLiteral("%1: cannot read pictures (the module %2 is missing)")
+                     .arg(path, QLatin1String(kModuleName));
+        return false;
     }
-    return true;
+    return reader(path, maxWidth, maxHeight, picture, error);
 }
 
 } // namespace pelmora::cli

@@ -6,8 +6,8 @@
 #include "command_line.h"
 #include "commands.h"
 #include "qt_serial_port.h"
-#include "serial_devices.h"
 #include "report.h"
+#include "serial_devices.h"
 #include "transaction_engine.h"
 #include "words.h"
 

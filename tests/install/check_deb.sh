@@ -54,6 +54,8 @@ for path in ./usr/bin/pelmora ./usr/bin/pelmora-unit ./usr/bin/pelmora-cli ./usr
     printf '%s\n' "$contents" | grep -qx "$path" || fail "the package lacks $path"
 done
 
+printf '%s\n' "$contents" | grep -q '/pelmora/pelmora-cli-pictures\.so$' || fail "the package lacks pelmora-cli's picture module"
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) of the Debian package failed" >&2
     exit 1

@@ -86,10 +86,15 @@ fi
 if [ -x "$prefix/bin/pelmora-cli" ]; then
     answer=$("$prefix/bin/pelmora-cli" --version 2>&1) || fail "pelmora-cli --version failed"
     [ "$answer" = "pelmora-cli $version" ] || fail "pelmora-cli --version printed \"$answer\""
-    # A window-less tool: no widgets library, whatever the console links.
-    if command -v readelf >/dev/null 2>&1 && readelf -d "$prefix/bin/pelmora-cli" | grep -q 'libQt6Widgets'; then
-        fail "bin/pelmora-cli links Qt Widgets"
+    # A window-less tool: no widgets, and the GUI library only in the picture module it loads on demand.
+    if command -v readelf >/dev/null 2>&1 && readelf -d "$prefix/bin/pelmora-cli" | grep -qE 'libQt6(Widgets|Gui)'; then
+        fail "bin/pelmora-cli links Qt Widgets or Qt Gui"
     fi
+    # A picture command finds the installed module: the picture is read, then the missing port ends it (3).
+    printf 'P1\n1 1\n1\n' >"$prefix/dot.pbm"
+    status=0
+    "$prefix/bin/pelmora-cli" --port "$prefix/no-such-device" 43 "$prefix/dot.pbm" >/dev/null 2>"$prefix/cli.err" || status=$?
+    [ "$status" -eq 3 ] || fail "pelmora-cli 43 FILE from the installed tree ended with $status: $(cat "$prefix/cli.err")"
 fi
 
 if [ "$failures" -ne 0 ]; then
