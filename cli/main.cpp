@@ -71,13 +71,17 @@ QString defaultDevice()
     return DefaultSerialDevice(1);
 }
 
-// The one place the line is made: a local device today, other kinds of port behind the same service later.
+// The one place the line is made: a local device, or a serial device server (tcp://, rfc2217://), whose
+// connection is made while the first request waits.
 std::unique_ptr<SerialPortService> openPort(const QString& device, int baud, QString* error)
 {
     auto port = std::make_unique<QtSerialPortService>();
+    // A raw network line keeps the server's own settings: said once, on standard error.
+    QObject::connect(port.get(), &SerialPortService::notice,
+                     [](const QString& text) { printErr(QStringLiteral("pelmora-cli: ") + text); });
     port->setPortName(device);
     port->setSettings(QStringLiteral("%1,N,8,1").arg(baud));
-    if (!port->open()) {
+    if (!port->open() || !port->waitUntilReady()) {
         *error = port->errorText();
         return nullptr;
     }
@@ -101,7 +105,9 @@ QString helpText()
                "them; a command left without a parameter takes the value the dialog offers.\n"
                "\n"
                "Options:\n"
-               "  --port DEVICE     the serial device (default %1, as the window's \"COM 1\")\n"
+               "  --port DEVICE     the serial device (default %1, as the window's \"COM 1\"), or a "
+               "serial device\n"
+               "                    server: tcp://HOST:PORT (raw) or rfc2217://HOST:PORT (takes --baud)\n"
                "  --baud RATE       2400, 4800, 9600, 19200 or 38400 bit/s (default 9600); always 8,N,1\n"
                "  --codepage NAME   character set of the unit's text (default Windows-1252; Shift_JIS, GBK, "
                "...)\n"

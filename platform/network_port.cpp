@@ -140,6 +140,7 @@ void NetworkPort::close()
     if (!m_open)
         return;
     m_open = false;
+    m_failing = false;
     m_ready = false;
     ++m_generation;
     m_timer->stop();
@@ -173,6 +174,8 @@ bool NetworkPort::write(const QByteArray& bytes)
 {
     if (!m_open)
         return false;
+    if (m_failing)
+        return true; // the loss is about to be reported; what is written now goes nowhere
     if (!m_ready) {
         m_held += bytes;
         return true;
@@ -191,7 +194,7 @@ QByteArray NetworkPort::readAll()
 
 void NetworkPort::onConnected()
 {
-    if (!m_open)
+    if (!m_open || m_failing)
         return;
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     if (m_address.kind == NetworkAddress::Kind::Rfc2217) {
@@ -206,7 +209,7 @@ void NetworkPort::onConnected()
 void NetworkPort::onReadyRead()
 {
     const QByteArray bytes = m_socket->readAll();
-    if (!m_open || bytes.isEmpty())
+    if (!m_open || m_failing || bytes.isEmpty())
         return;
     QByteArray data = bytes;
     if (m_address.kind == NetworkAddress::Kind::Rfc2217) {
@@ -238,6 +241,7 @@ void NetworkPort::becomeReady()
 {
     m_ready = true;
     m_timer->stop();
+    Q_EMIT readyForData();
     if (m_held.isEmpty())
         return;
     QByteArray held;
@@ -271,7 +275,7 @@ void NetworkPort::onSocketError(QAbstractSocket::SocketError error)
 
 void NetworkPort::onTimeout()
 {
-    if (!m_open)
+    if (!m_open || m_failing)
         return;
     const QString seconds = QString::number(m_connectTimeoutMs / 1000.0, 'g', 3);
     if (m_socket->state() != QAbstractSocket::ConnectedState)
@@ -283,10 +287,12 @@ void NetworkPort::onTimeout()
 
 void NetworkPort::fail(const QString& what)
 {
-    if (!m_open)
-        return; // closed by this end, or already reported
+    if (!m_open || m_failing)
+        return; // closed by this end, or already on its way to be reported
     const bool wasReady = m_ready;
-    m_open = false;
+    // Open until the loss is reported, as a local device is: a transaction starting meanwhile then ends
+    // with the loss and its reason, not as a port that was never open.
+    m_failing = true;
     m_ready = false;
     m_timer->stop();
     m_held.clear();
@@ -300,6 +306,8 @@ void NetworkPort::fail(const QString& what)
         [this, generation, reason] {
             if (generation != m_generation)
                 return;
+            m_open = false;
+            m_failing = false;
             m_socket->abort();
             Q_EMIT lost(reason);
         },

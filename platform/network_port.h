@@ -53,6 +53,10 @@ public:
     // The connection carries data (connected, and for rfc2217 the settings agreed).
     [[nodiscard]] bool isReady() const { return m_ready; }
 
+Q_SIGNALS:
+    // The connection carries data from now on.
+    void readyForData();
+
 private:
     void onConnected();
     void onReadyRead();
@@ -75,6 +79,7 @@ private:
     int m_connectTimeoutMs = kConnectTimeoutMs;
     int m_generation = 0; // one per open, so a failure reported late never closes a newer connection
     bool m_open = false;
+    bool m_failing = false; // a failure is on its way to be reported as lost()
     bool m_ready = false;
 };
 

@@ -4,7 +4,9 @@
 #include "network_port.h"
 #include "serial_device_port.h"
 
+#include <QEventLoop>
 #include <QStringList>
+#include <QTimer>
 
 namespace pelmora {
 
@@ -135,8 +137,25 @@ QByteArray QtSerialPortService::readAll()
     return m_open ? m_open->readAll() : QByteArray();
 }
 
+bool QtSerialPortService::waitUntilReady()
+{
+    if (m_open != m_network || !m_network->isOpen())
+        return isOpen();
+    if (!m_network->isReady()) {
+        QEventLoop loop;
+        connect(m_network, &NetworkPort::readyForData, &loop, &QEventLoop::quit);
+        connect(m_network, &SerialPortService::lost, &loop, &QEventLoop::quit);
+        // The port's own time-out ends every wait; this one only guards against a close meanwhile.
+        const int timeoutMs = m_connectTimeoutMs > 0 ? m_connectTimeoutMs : NetworkPort::kConnectTimeoutMs;
+        QTimer::singleShot(timeoutMs + 1000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return m_network->isReady();
+}
+
 void QtSerialPortService::setConnectTimeoutMs(int ms)
 {
+    m_connectTimeoutMs = ms;
     m_network->setConnectTimeoutMs(ms);
 }
 

@@ -29,6 +29,10 @@ public:
     bool write(const QByteArray& bytes) override;
     QByteArray readAll() override;
 
+    // Waits, processing events, until an opened network port carries data (true) or has failed (false,
+    // errorText() says why); a local device answers at once. For programs without a window, where a
+    // refused connection is best told as a port that could not be opened.
+    bool waitUntilReady();
     // The network kinds wait this long for a connection (and an rfc2217 server's answers).
     void setConnectTimeoutMs(int ms);
 
@@ -41,6 +45,7 @@ private:
     SerialPortService* m_open = nullptr; // the kind last opened
     QString m_name;
     QString m_settingsText = QStringLiteral("9600,N,8,1");
+    int m_connectTimeoutMs = 0; // 0: the network port's own
 };
 
 } // namespace pelmora

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -176,6 +177,46 @@ private Q_SLOTS:
         c.menu("Mnu_38400");
         c.click(0x58);
         QVERIFY2(c.hints().endsWith(kRomLine), qPrintable(c.hints()));
+    }
+
+    // pelmora-cli names the server as the window does, and tells a connection refused as a port that
+    // could not be opened.
+    void commandLineThroughTheServer()
+    {
+        QFETCH_GLOBAL(QString, mode);
+#ifndef PELMORA_CLI_PATH
+        QSKIP("pelmora-cli is not built here.");
+#else
+        UnitProcess unit;
+        QVERIFY(unit.start());
+        SerialServer server;
+        QVERIFY(server.start(SerialServer::modeNamed(mode), unit.devicePath()));
+        const auto run = [](const QStringList& arguments, QString* out, QString* err) {
+            QProcess cli;
+            cli.start(QStringLiteral(PELMORA_CLI_PATH), arguments);
+            if (!cli.waitForFinished(15000))
+                return -1;
+            *out = QString::fromLocal8Bit(cli.readAllStandardOutput());
+            *err = QString::fromLocal8Bit(cli.readAllStandardError());
+            return cli.exitCode();
+        };
+        QString out;
+        QString err;
+        QCOMPARE(run({QStringLiteral("--port"), server.url(), QStringLiteral("--baud"),
+                      QStringLiteral("4800"), QStringLiteral("58")},
+                     &out, &err),
+                 0);
+        QCOMPARE(out.trimmed(), QStringLiteral("ROM Version: RWSIM Ver 1.00"));
+        QCOMPARE(err.contains(kSettingsNote), mode == QLatin1String("tcp"));
+        if (mode == QLatin1String("rfc2217"))
+            QCOMPARE(lineSpeed(unit.devicePath()), speed_t(B4800));
+
+        server.kill();
+        QCOMPARE(run({QStringLiteral("--port"), server.url(), QStringLiteral("58")}, &out, &err), 3);
+        QVERIFY2(err.contains(QStringLiteral("Cannot open ") + server.url() +
+                              QStringLiteral(": connection refused")),
+                 qPrintable(err));
+#endif
     }
 
     void answerWithEveryByteValue()
