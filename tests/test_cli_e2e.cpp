@@ -9,6 +9,7 @@
 #include "line_tap.h"
 #include "qt_serial_port.h"
 #include "scripted_dialogs.h"
+#include "serial_server.h"
 #include "unit_process.h"
 
 #include <QDeadlineTimer>
@@ -85,14 +86,23 @@ CliRun runCli(LineTap* tap, const QStringList& args, const QByteArray& input = {
     return run;
 }
 
-// The unit and the tap in front of it.
+// The unit and the tap in front of it; with PELMORA_E2E_PROXY=tcp or rfc2217 also ser2net in front of the
+// tap, and the device both programs open is the server's.
 struct Line {
     bool start(const QStringList& unitOptions = {})
     {
-        return unit.start(unitOptions) && tap.open(unit.devicePath());
+        if (!unit.start(unitOptions) || !tap.open(unit.devicePath()))
+            return false;
+        const QString kind = qEnvironmentVariable("PELMORA_E2E_PROXY");
+        return kind.isEmpty() || proxy.start(SerialServer::modeNamed(kind), tap.consoleDevice());
+    }
+    [[nodiscard]] QString device() const
+    {
+        return qEnvironmentVariableIsEmpty("PELMORA_E2E_PROXY") ? tap.consoleDevice() : proxy.url();
     }
     UnitProcess unit;
     LineTap tap;
+    SerialServer proxy;
 };
 
 // The window on the tap, its dialogs answered from a script.
@@ -178,6 +188,8 @@ private Q_SLOTS:
 #if !defined(PELMORA_UNIT_PATH) || !defined(PELMORA_CLI_PATH)
         QSKIP("pelmora-unit or pelmora-cli is not built here.");
 #endif
+        if (!qEnvironmentVariableIsEmpty("PELMORA_E2E_PROXY") && SerialServer::program().isEmpty())
+            QSKIP("ser2net is not installed (scripts/setup.sh installs it).");
         QVERIFY(pictures().isValid());
     }
 
@@ -337,7 +349,7 @@ private Q_SLOTS:
 
         Line forCli;
         QVERIFY(forCli.start(unitOptions));
-        const CliRun run = runCli(&forCli.tap, cli);
+        const CliRun run = runCli(&forCli.tap, cli, {}, forCli.device());
         QCOMPARE(spaced(run.toUnit), SpacedHex(expected));
         QVERIFY2(run.exitCode == exitStatus,
                  qPrintable(QStringLiteral("exit %1, stdout \"%2\", stderr \"%3\"")
@@ -348,7 +360,7 @@ private Q_SLOTS:
         Line forWindow;
         QVERIFY(forWindow.start(unitOptions));
         Window w;
-        QVERIFY(w.start(forWindow.tap.consoleDevice()));
+        QVERIFY(w.start(forWindow.device()));
         composerFaults().clear();
         inWindow(w.dialogs);
         forWindow.tap.clear();

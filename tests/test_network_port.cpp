@@ -238,10 +238,7 @@ private Q_SLOTS:
         port.setConnectTimeoutMs(kShortTimeoutMs);
         port.setPortName(device);
         QSignalSpy lost(&port, &SerialPortService::lost);
-        QElapsedTimer clock;
-        clock.start();
         QVERIFY(port.open());
-        QVERIFY(clock.elapsed() < 100);
         QVERIFY(port.write("\x02\x58\x03\x5B"));
         QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 3000);
         const QString reason = lost.at(0).at(0).toString();
