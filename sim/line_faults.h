@@ -47,6 +47,9 @@ private:
 
 // The answer frame ACK, STX, code, status, data, ETX, BCC (or the bare 10h), without faults.
 [[nodiscard]] QByteArray EncodeReply(const Reply& reply);
+// The largest burst of noise the unit sends (noise SIZE, --noise SIZE).
+constexpr qint64 kMaxNoiseBytes = qint64(64) * 1024 * 1024;
+
 // size bytes of noise that neither begin like an answer nor hold STX or ACK.
 [[nodiscard]] QByteArray Noise(qint64 size);
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -30,6 +31,8 @@ PtyLine::PtyLine(QObject* parent) : QObject(parent)
 
 PtyLine::~PtyLine()
 {
+    if (m_inotify >= 0)
+        ::close(m_inotify);
     if (m_master >= 0)
         ::close(m_master);
     if (m_slave >= 0)
@@ -63,6 +66,13 @@ bool PtyLine::open(QString* error)
         cfsetospeed(&t, B9600);
         tcsetattr(m_slave, TCSANOW, &t);
     }
+    // Our own opening of the slave came before the watch: every open and close seen is a host's.
+    m_inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_inotify >= 0 && inotify_add_watch(m_inotify, name, IN_OPEN | IN_CLOSE) >= 0) {
+        m_hostsKnown = true;
+        m_hostNotifier = new QSocketNotifier(m_inotify, QSocketNotifier::Read, this);
+        connect(m_hostNotifier, &QSocketNotifier::activated, this, &PtyLine::pollHosts);
+    }
     m_readNotifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
     connect(m_readNotifier, &QSocketNotifier::activated, this, &PtyLine::onReadable);
     m_writeNotifier = new QSocketNotifier(m_master, QSocketNotifier::Write, this);
@@ -74,8 +84,48 @@ bool PtyLine::open(QString* error)
     return true;
 }
 
+void PtyLine::pollHosts()
+{
+    if (!m_hostsKnown)
+        return;
+    alignas(inotify_event) char buf[4096];
+    while (true) {
+        const ssize_t n = ::read(m_inotify, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buf + at);
+            if (event->mask & IN_OPEN) {
+                ++m_hosts;
+            } else if ((event->mask & IN_CLOSE) && m_hosts > 0 && --m_hosts == 0) {
+                const qint64 discarded = m_pendingBytes;
+                discardQueue();
+                Q_EMIT hostClosed(discarded);
+            }
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+}
+
+void PtyLine::discardQueue()
+{
+    m_queue.clear();
+    m_pendingBytes = 0;
+    m_timer->stop();
+    m_writeNotifier->setEnabled(false);
+    m_lastNotBeforeMs = 0;
+    m_lineFreeAtMs = 0;
+    // Bytes already in the terminal, not yet read by the host, would reach the next one.
+    tcflush(m_slave, TCIFLUSH);
+}
+
 void PtyLine::onReadable()
 {
+    // A host's open comes before its request: know the hosts first, so the close of the last host is
+    // never taken for the close of this one.
+    pollHosts();
     QByteArray bytes;
     char buf[kReadChunkBytes];
     while (true) {
@@ -96,19 +146,43 @@ void PtyLine::send(const QByteArray& bytes, int delayMs, int byteGapMs)
 {
     if (bytes.isEmpty() || m_master < 0)
         return;
+    pollHosts();
+    if (m_hostsKnown && m_hosts == 0) {
+        m_droppedBytes += bytes.size(); // nobody listens
+        return;
+    }
     // Never before what was queued earlier: answers keep their order whatever their delays.
     const qint64 notBefore = std::max(m_clock.elapsed() + delayMs, m_lastNotBeforeMs);
     m_lastNotBeforeMs = notBefore;
     m_queue.push_back(Chunk{bytes, notBefore, byteGapMs});
+    m_pendingBytes += bytes.size();
+    dropOldest();
     pump();
 }
 
-qint64 PtyLine::pendingBytes() const
+void PtyLine::dropOldest()
 {
-    qint64 total = 0;
-    for (const Chunk& c : m_queue)
-        total += c.bytes.size() - c.sent;
-    return total;
+    qint64 excess = m_pendingBytes - kMaxQueuedBytes;
+    if (excess <= 0)
+        return;
+    const qint64 total = excess;
+    while (excess > 0 && !m_queue.empty()) {
+        Chunk& chunk = m_queue.front();
+        const qint64 left = chunk.bytes.size() - chunk.sent;
+        if (left <= excess) {
+            excess -= left;
+            m_queue.pop_front();
+            continue;
+        }
+        // The front of the oldest answer is lost, as bytes are on a line.
+        chunk.bytes.remove(0, chunk.sent + excess);
+        chunk.sent = 0;
+        chunk.startMs = -1;
+        excess = 0;
+    }
+    m_pendingBytes -= total;
+    m_droppedBytes += total;
+    Q_EMIT dropped(total);
 }
 
 bool PtyLine::writeSome(Chunk& chunk, qint64 count)
@@ -118,6 +192,7 @@ bool PtyLine::writeSome(Chunk& chunk, qint64 count)
         if (n > 0) {
             chunk.sent += n;
             count -= n;
+            m_pendingBytes -= n;
             continue;
         }
         if (n < 0 && errno == EINTR)

@@ -1,6 +1,7 @@
 // Console commands of the simulated unit, mapped onto the model's operator actions.
 #include "unit_console.h"
 
+#include "line_faults.h"
 #include "unit_report.h"
 
 #include <QRegularExpression>
@@ -22,29 +23,41 @@ QString ConsoleHelpText()
         "  jam           jam the card: commands answer 38h until the host resets (5Fh)\n"
         "  status        show the card, tracks, track buffers, print buffer, barcodes,\n"
         "                images, external characters, printed face, settings and counters\n"
-        "  noise [SIZE]  send a burst of noise now (default 1MiB; K, KiB, M, MiB allowed)\n"
+        "  noise [SIZE]  send a burst of noise now (default 1MiB, at most 64MiB; K, KiB, M, MiB allowed)\n"
         "  help          show this list\n"
         "  quit          end the unit\n");
 }
 
-qint64 ParseByteSize(const QString& text)
+QString MaxNoiseText()
+{
+    return QStringLiteral("%1MiB").arg(kMaxNoiseBytes / (1024 * 1024));
+}
+
+qint64 ParseByteSize(const QString& text, SizeFault* fault)
 {
     static const QRegularExpression pattern(QStringLiteral("^\\s*(\\d+)\\s*(K|KIB|KB|M|MIB|MB)?\\s*$"),
                                             QRegularExpression::CaseInsensitiveOption);
+    const auto fail = [fault](SizeFault why) {
+        if (fault)
+            *fault = why;
+        return qint64(-1);
+    };
     const auto m = pattern.match(text);
     if (!m.hasMatch())
-        return -1;
-    bool ok = false;
-    qint64 value = m.captured(1).toLongLong(&ok);
-    if (!ok)
-        return -1;
+        return fail(SizeFault::NotASize);
     const QString unit = m.captured(2).toUpper();
-    if (unit.startsWith(QLatin1Char('K')))
-        value *= 1024;
-    else if (unit.startsWith(QLatin1Char('M')))
-        value *= 1024 * 1024;
-    constexpr qint64 kMaxNoise = qint64(256) * 1024 * 1024;
-    return value > kMaxNoise ? -1 : value;
+    const qint64 multiplier = unit.startsWith(QLatin1Char('K'))   ? qint64(1024)
+                              : unit.startsWith(QLatin1Char('M')) ? qint64(1024) * 1024
+                                                                  : qint64(1);
+    // Digits beyond what a 64-bit count holds, or a product above the limit, are too large; the test
+    // comes before the multiplication, which could otherwise overflow.
+    bool ok = false;
+    const qint64 value = m.captured(1).toLongLong(&ok);
+    if (!ok || value > kMaxNoiseBytes / multiplier)
+        return fail(SizeFault::TooLarge);
+    if (fault)
+        *fault = SizeFault::None;
+    return value * multiplier;
 }
 
 ConsoleResult UnitConsole::execute(const QString& line)
@@ -69,10 +82,14 @@ ConsoleResult UnitConsole::execute(const QString& line)
         result.text = StatusReport(m_model);
         return result;
     } else if (command == QLatin1String("noise")) {
-        result.noiseBytes = words.size() > 1 ? ParseByteSize(words.at(1)) : kDefaultNoiseBytes;
+        SizeFault fault = SizeFault::None;
+        result.noiseBytes = words.size() > 1 ? ParseByteSize(words.at(1), &fault) : kDefaultNoiseBytes;
         if (result.noiseBytes < 0) {
             result.noiseBytes = 0;
-            result.text = QStringLiteral("Not a size: %1").arg(words.at(1));
+            result.text =
+                fault == SizeFault::TooLarge
+                    ? QStringLiteral("Too much noise: %1 (at most %2).").arg(words.at(1), MaxNoiseText())
+                    : QStringLiteral("Not a size: %1").arg(words.at(1));
         } else {
             result.text = QStringLiteral("Sending %1 bytes of noise.").arg(result.noiseBytes);
         }

@@ -26,7 +26,12 @@ private:
     UnitModel& m_model;
 };
 
-// "1048576", "64K", "64KiB", "1M", "1MiB": a byte count; -1 when it is not one.
-[[nodiscard]] qint64 ParseByteSize(const QString& text);
+enum class SizeFault { None, NotASize, TooLarge };
+
+// "1048576", "64K", "64KiB", "1M", "1MiB": a byte count of at most kMaxNoiseBytes; -1 when it is not
+// one or is larger (fault, when given, says which).
+[[nodiscard]] qint64 ParseByteSize(const QString& text, SizeFault* fault = nullptr);
+// "64MiB": the limit, as the refusals name it.
+[[nodiscard]] QString MaxNoiseText();
 
 } // namespace pelmora::sim

@@ -227,7 +227,8 @@ ParsedOptions ParseUnitOptions(const QStringList& arguments)
     if (parser.isSet(QStringLiteral("noise"))) {
         o.faults.noiseBytes = ParseByteSize(parser.value(QStringLiteral("noise")));
         if (o.faults.noiseBytes < 0)
-            return fail(QStringLiteral("--noise takes a size such as 4096, 64K or 1MiB (at most 256MiB)."));
+            return fail(QStringLiteral("--noise takes a size such as 4096, 64K or 1MiB (at most %1).")
+                            .arg(MaxNoiseText()));
     }
     return parsed;
 }

@@ -3,6 +3,7 @@
 
 #include "codec.h"
 #include "commands.h"
+#include "console_output.h"
 #include "pty_line.h"
 
 #include <QCoreApplication>
@@ -12,7 +13,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -27,6 +27,9 @@ void onTerminationSignal(int signalNumber)
     const char b = static_cast<char>(signalNumber);
     [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &b, 1);
 }
+
+static_assert(kMaxQueuedBytes > kMaxNoiseBytes + kMaxFrameBytes,
+              "a noise burst and its answer fit the queue");
 
 constexpr int kLoggedBytes = 64; // a long answer (noise) is logged by its start and length
 
@@ -43,9 +46,13 @@ QString bytesForLog(const QByteArray& bytes)
 UnitProgram::UnitProgram(UnitOptions options, QObject* parent)
     : QObject(parent), m_options(std::move(options)), m_model(m_options.unit), m_faults(m_options.faults)
 {
+    m_out = new ConsoleOutput(STDOUT_FILENO, this);
+    m_err = new ConsoleOutput(STDERR_FILENO, this);
     m_line = new PtyLine(this);
     m_line->setLineSpeed(m_options.lineSpeed);
     connect(m_line, &PtyLine::received, this, &UnitProgram::onBytes);
+    connect(m_line, &PtyLine::dropped, this, &UnitProgram::onDropped);
+    connect(m_line, &PtyLine::hostClosed, this, &UnitProgram::onHostClosed);
     m_autoInsert = new QTimer(this);
     m_autoInsert->setSingleShot(true);
     connect(m_autoInsert, &QTimer::timeout, this, [this] {
@@ -96,8 +103,7 @@ bool UnitProgram::start(QString* error)
         connect(m_signals, &QSocketNotifier::activated, this, &UnitProgram::onSignal);
     }
     // The first line is the device: scripts and tests read it before anything else.
-    std::fprintf(stdout, "%s\n", qPrintable(m_line->devicePath()));
-    std::fflush(stdout);
+    m_out->write(m_line->devicePath().toLocal8Bit() + '\n');
 
     // A reader of the output that goes away must not end the unit.
     ::signal(SIGPIPE, SIG_IGN);
@@ -232,18 +238,35 @@ void UnitProgram::afterAction()
 
 void UnitProgram::say(const QString& text)
 {
-    std::fprintf(stdout, "%s\n", qPrintable(text));
-    if (m_interactive)
-        std::fprintf(stdout, "> ");
-    std::fflush(stdout);
+    m_out->write(text.toLocal8Bit() + (m_interactive ? "\n> " : "\n"));
 }
 
 void UnitProgram::log(const QString& text)
 {
     if (m_options.quiet)
         return;
-    std::fprintf(stderr, "%s\n", qPrintable(text));
-    std::fflush(stderr);
+    m_err->write(text.toLocal8Bit() + '\n');
+}
+
+void UnitProgram::onDropped(qint64 bytes)
+{
+    // Once for each host: one that never reads would otherwise fill the console with these.
+    if (m_droppingNoted)
+        return;
+    m_droppingNoted = true;
+    say(QStringLiteral("The host does not read: the oldest %1 bytes of the answers were dropped, as a line "
+                       "would lose them.")
+            .arg(bytes));
+}
+
+void UnitProgram::onHostClosed(qint64 discardedBytes)
+{
+    m_reader.reset();
+    m_droppingNoted = false;
+    if (discardedBytes > 0)
+        say(QStringLiteral("The host closed the line; %1 bytes it had not read were thrown away.")
+                .arg(discardedBytes));
+    log(QStringLiteral("-- the host closed the line"));
 }
 
 } // namespace pelmora::sim

@@ -15,6 +15,7 @@ class QTimer;
 
 namespace pelmora::sim {
 
+class ConsoleOutput;
 class PtyLine;
 
 class UnitProgram final : public QObject {
@@ -36,6 +37,8 @@ private:
     void afterAction();
     void say(const QString& text);
     void log(const QString& text);
+    void onDropped(qint64 bytes);
+    void onHostClosed(qint64 discardedBytes);
 
     UnitOptions m_options;
     UnitModel m_model;
@@ -43,6 +46,9 @@ private:
     LineFaults m_faults;
     FrameReader m_reader;
     PtyLine* m_line = nullptr;
+    ConsoleOutput* m_out = nullptr;
+    ConsoleOutput* m_err = nullptr;
+    bool m_droppingNoted = false; // told the operator the host does not read
     QSocketNotifier* m_stdin = nullptr;
     QSocketNotifier* m_signals = nullptr;
     QTimer* m_autoInsert = nullptr;

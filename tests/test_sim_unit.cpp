@@ -524,6 +524,14 @@ private Q_SLOTS:
         QTest::newRow("noise size") << QStringList{"noise 64K"} << "Sending 65536 bytes of noise.";
         QTest::newRow("noise default") << QStringList{"noise"} << "Sending 1048576 bytes of noise.";
         QTest::newRow("noise not a size") << QStringList{"noise lots"} << "Not a size: lots";
+        QTest::newRow("noise at the limit")
+            << QStringList{"noise 64MiB"} << "Sending 67108864 bytes of noise.";
+        QTest::newRow("noise above the limit")
+            << QStringList{"noise 67108865"} << "Too much noise: 67108865 (at most 64MiB).";
+        QTest::newRow("noise whose product overflows")
+            << QStringList{"noise 17592186044417M"} << "Too much noise: 17592186044417m (at most 64MiB).";
+        QTest::newRow("noise beyond 64 bits") << QStringList{"noise 99999999999999999999"}
+                                              << "Too much noise: 99999999999999999999 (at most 64MiB).";
     }
     void console()
     {
@@ -567,6 +575,9 @@ private Q_SLOTS:
         QTest::newRow("bad resend") << QStringList{"--resend", "often"} << "error";
         QTest::newRow("bad image list") << QStringList{"--images", "5-2"} << "error";
         QTest::newRow("image beyond 1999") << QStringList{"--images", "2000"} << "error";
+        QTest::newRow("noise whose product overflows")
+            << QStringList{"--noise", "17592186044417M"} << "error";
+        QTest::newRow("noise above the limit") << QStringList{"--noise", "65M"} << "error";
         QTest::newRow("help") << QStringList{"--help"} << "help";
     }
     void options()

@@ -1,0 +1,283 @@
+// pelmora-unit against hosts and operators that misbehave: a host that never reads, a host that closes
+// in the middle of an answer, a standard output that nobody reads. Each time the unit keeps its memory
+// bounded, answers the next host with its own answer only, and ends on quit.
+#include <QtTest>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+constexpr char kRomAnswer[] = "\x06\x02\x58\x20RWSIM Ver 1.00\x03";
+constexpr char kRomRequest[] = "\x02\x58\x03\x5B";
+
+// The queue holds 80 MiB; the sanitizers keep freed blocks a while, and their own tables.
+#ifdef __SANITIZE_ADDRESS__
+constexpr qint64 kResidentLimitKiB = 800 * 1024;
+#else
+constexpr qint64 kResidentLimitKiB = 250 * 1024;
+#endif
+
+// pelmora-unit with plain pipes on its standard input and output, so a test decides whether and when
+// its output is read.
+class RawUnit {
+public:
+    ~RawUnit()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        for (const int fd : {m_in, m_out})
+            if (fd >= 0)
+                ::close(fd);
+    }
+
+    bool start(const QStringList& options)
+    {
+        int in[2];
+        int out[2];
+        if (::pipe(in) != 0 || ::pipe(out) != 0)
+            return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addclose(&actions, in[1]);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        QList<QByteArray> args{QByteArrayLiteral(PELMORA_UNIT_PATH), QByteArrayLiteral("--quiet")};
+        for (const QString& o : options)
+            args << o.toLocal8Bit();
+        std::vector<char*> argv;
+        for (QByteArray& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const int rc = posix_spawn(&m_pid, argv.front(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]);
+        ::close(out[1]);
+        m_in = in[1];
+        m_out = out[0];
+        if (rc != 0)
+            return false;
+        const QByteArray first = readLine(5000);
+        m_device = QString::fromLocal8Bit(first.trimmed());
+        return !m_device.isEmpty();
+    }
+
+    [[nodiscard]] QString device() const { return m_device; }
+    [[nodiscard]] pid_t pid() const { return m_pid; }
+
+    void console(const QByteArray& line)
+    {
+        const QByteArray text = line + '\n';
+        QCOMPARE(::write(m_in, text.constData(), static_cast<size_t>(text.size())), ssize_t(text.size()));
+    }
+
+    // What the unit wrote to its standard output until it holds text, or the time ran out.
+    QByteArray readUntil(const QByteArray& text, int timeoutMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_output.contains(text) && clock.elapsed() < timeoutMs)
+            readSome(50);
+        return m_output;
+    }
+
+    // True when the unit ended by itself within the time, with exit status 0.
+    bool endsCleanly(int timeoutMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs) {
+            int status = 0;
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_pid = -1;
+                return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            }
+            QTest::qWait(20);
+        }
+        return false;
+    }
+
+    // Resident memory in KiB.
+    [[nodiscard]] qint64 residentKiB() const
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(m_pid));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').first().toLongLong();
+        return -1;
+    }
+
+private:
+    QByteArray readLine(int timeoutMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        // One byte at a time: nothing beyond the first line is taken from the pipe.
+        QByteArray line;
+        while (!line.endsWith('\n') && clock.elapsed() < timeoutMs) {
+            pollfd p{m_out, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            char c = 0;
+            if (::read(m_out, &c, 1) != 1)
+                break;
+            line += c;
+        }
+        return line;
+    }
+
+    void readSome(int waitMs)
+    {
+        pollfd p{m_out, POLLIN, 0};
+        if (::poll(&p, 1, waitMs) <= 0)
+            return;
+        char buf[4096];
+        const ssize_t n = ::read(m_out, buf, sizeof buf);
+        if (n > 0)
+            m_output.append(buf, static_cast<int>(n));
+    }
+
+    pid_t m_pid = -1;
+    int m_in = -1;
+    int m_out = -1;
+    QString m_device;
+    QByteArray m_output;
+};
+
+// A host on the unit's device: the raw end of the terminal.
+class Host {
+public:
+    explicit Host(const QString& device)
+    {
+        m_fd = ::open(device.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    }
+    ~Host() { close(); }
+    [[nodiscard]] bool isOpen() const { return m_fd >= 0; }
+    void close()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+    void send(const QByteArray& bytes) const
+    {
+        QCOMPARE(::write(m_fd, bytes.constData(), static_cast<size_t>(bytes.size())), ssize_t(bytes.size()));
+    }
+    // Everything that arrives until the line has been quiet for quietMs (or maxMs have passed).
+    [[nodiscard]] QByteArray receive(int quietMs, int maxMs) const
+    {
+        QByteArray got;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < maxMs) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, quietMs) <= 0) {
+                if (!got.isEmpty())
+                    break;
+                continue;
+            }
+            char buf[65536];
+            const ssize_t n = ::read(m_fd, buf, sizeof buf);
+            if (n > 0)
+                got.append(buf, static_cast<int>(n));
+        }
+        return got;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+// The 58h answer and nothing else: what a host that asks on a clean line receives.
+void expectOnlyTheRomAnswer(const QByteArray& got)
+{
+    QVERIFY2(got.startsWith(QByteArray(kRomAnswer)), got.left(40).toHex(' ').constData());
+    QCOMPARE(got.size(), qsizetype(sizeof kRomAnswer)); // the answer and its block check
+}
+
+} // namespace
+
+class TestSimHostileHosts : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void hostThatNeverReadsLosesTheOldestBytes()
+    {
+        RawUnit unit;
+        QVERIFY(unit.start({}));
+        Host idle(unit.device());
+        QVERIFY(idle.isOpen());
+        // GIVEN a host that holds the line open and reads nothing, WHEN 288 MiB go out to it
+        for (int i = 0; i < 6; ++i)
+            unit.console("noise 48M");
+        // The console's lines run in order: once help has answered, every burst has gone to the line.
+        unit.console("help");
+        QVERIFY(unit.readUntil("Console commands", 30000).contains("Console commands"));
+        QVERIFY(unit.readUntil("The host does not read", 1000).contains("The host does not read"));
+        // THEN the unit keeps no more than its queue
+        const qint64 rss = unit.residentKiB();
+        QVERIFY2(rss > 0 && rss < kResidentLimitKiB, qPrintable(QString::number(rss)));
+        // AND once that host has gone, the next one receives its own answer only.
+        idle.close();
+        QVERIFY(unit.readUntil("The host closed the line", 5000).contains("thrown away"));
+        Host next(unit.device());
+        next.send(kRomRequest);
+        expectOnlyTheRomAnswer(next.receive(300, 5000));
+        unit.console("quit");
+        QVERIFY(unit.endsCleanly(5000));
+    }
+
+    void hostClosingMidAnswerLeavesNothingForTheNext()
+    {
+        RawUnit unit;
+        // At 2400 bit/s a burst of 32 KiB takes over two minutes.
+        QVERIFY(unit.start({QStringLiteral("--line-speed"), QStringLiteral("2400")}));
+        {
+            Host first(unit.device());
+            first.send(kRomRequest);
+            QVERIFY(!first.receive(100, 2000).isEmpty());
+            unit.console("noise 32K");
+            QVERIFY(!first.receive(100, 2000).isEmpty());
+            // A request cut short belongs to the host that goes.
+            first.send(QByteArray("\x02\x58", 2));
+        }
+        QVERIFY(unit.readUntil("The host closed the line", 5000).contains("thrown away"));
+        Host next(unit.device());
+        next.send(kRomRequest);
+        expectOnlyTheRomAnswer(next.receive(300, 5000));
+        unit.console("quit");
+        QVERIFY(unit.endsCleanly(5000));
+    }
+
+    void outputNobodyReadsNeverStopsTheUnit()
+    {
+        RawUnit unit;
+        QVERIFY(unit.start({}));
+        // GIVEN a standard output that nobody reads beyond the device line, WHEN the operator asks for
+        // far more text than the pipe holds
+        for (int i = 0; i < 300; ++i)
+            unit.console("status");
+        // THEN the unit still answers on the line
+        Host host(unit.device());
+        host.send(kRomRequest);
+        expectOnlyTheRomAnswer(host.receive(300, 5000));
+        // AND ends on quit.
+        unit.console("quit");
+        QVERIFY(unit.endsCleanly(5000));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSimHostileHosts)
+#include "test_sim_hostile_hosts.moc"
