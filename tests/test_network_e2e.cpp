@@ -208,8 +208,19 @@ private Q_SLOTS:
                  0);
         QCOMPARE(out.trimmed(), QStringLiteral("ROM Version: RWSIM Ver 1.00"));
         QCOMPARE(err.contains(kSettingsNote), mode == QLatin1String("tcp"));
-        if (mode == QLatin1String("rfc2217"))
+        if (mode == QLatin1String("rfc2217")) {
+            // Seen while a command waits: once the program ends, the server puts its own settings back.
+            const int from = unit.output().size();
+            QProcess waiting;
+            waiting.start(QStringLiteral(PELMORA_CLI_PATH),
+                          {QStringLiteral("--port"), server.url(), QStringLiteral("--baud"),
+                           QStringLiteral("4800"), QStringLiteral("21")});
+            QTRY_VERIFY_WITH_TIMEOUT(unit.output().mid(from).contains(QLatin1String("waits for a card")),
+                                     10000);
             QCOMPARE(lineSpeed(unit.devicePath()), speed_t(B4800));
+            waiting.kill();
+            waiting.waitForFinished();
+        }
 
         server.kill();
         QCOMPARE(run({QStringLiteral("--port"), server.url(), QStringLiteral("58")}, &out, &err), 3);
