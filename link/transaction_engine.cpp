@@ -222,6 +222,9 @@ TransactionOutcome TransactionEngine::run(const QString& requestHex, int timeout
                 break;
             }
             waitMilliseconds(kPollMs);
+            // A service that closes first and reports the loss queued is given the chance to say why.
+            if (!m_port.isOpen() && m_lostCount == lostAtStart)
+                QCoreApplication::processEvents();
             if (m_lostCount != lostAtStart) {
                 outcome.end = TransactionEnd::PortLost;
                 setResponse(m_lostText(m_lostReason));
@@ -229,6 +232,13 @@ TransactionOutcome TransactionEngine::run(const QString& requestHex, int timeout
             }
             if (m_abandoned) {
                 outcome.end = TransactionEnd::Abandoned;
+                break;
+            }
+            if (!m_port.isOpen()) {
+                // Closed under the wait (another port chosen): no answer can come, and a port opened
+                // later may lead to another unit.
+                outcome.end = TransactionEnd::PortClosed;
+                setResponse(m_closedText(m_port.portName()));
                 break;
             }
             const ReceiveVerdict verdict = m_received.verdict(command);

@@ -36,7 +36,7 @@ enum class TransactionEnd {
     Rejected,   // the first byte received was 10h
     Unexpected, // the first byte received was none of ACK, 10h and 15h
     TimeUp,     // the time-out passed first (also when a nested transaction's time-out did)
-    PortClosed, // the port was not open, or the request could not be written
+    PortClosed, // the port was not open, the request could not be written, or the port closed meanwhile
     PortLost,   // the device went away while the answer was awaited
     Abandoned,  // abandon() was called while it waited: the window closed, or the user interrupted
     TooLong,    // more than kMaxAnswerBytes arrived after ACK without the answer's end

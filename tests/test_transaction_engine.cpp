@@ -357,6 +357,48 @@ private Q_SLOTS:
         QVERIFY(!engine.running());
     }
 
+    // GIVEN a read waiting for a card
+    // WHEN its port closes under it: the operator chose another port, or a service closed the line and
+    //      reports the loss a moment later
+    // THEN the read ends at once, as closed or as lost, and does not wait out its time-out.
+    void portClosedWhileWaiting_data()
+    {
+        QTest::addColumn<bool>("lossReportedAfter");
+        QTest::addColumn<TransactionEnd>("end");
+        QTest::addColumn<QString>("exitText");
+        QTest::newRow("closed by another port chosen")
+            << false << TransactionEnd::PortClosed << QStringLiteral("Port /dev/ttyS1 is closed.");
+        QTest::newRow("closed, the loss reported queued")
+            << true << TransactionEnd::PortLost << QStringLiteral("Port lost (gone).");
+    }
+    void portClosedWhileWaiting()
+    {
+        QFETCH(bool, lossReportedAfter);
+        QFETCH(TransactionEnd, end);
+        QFETCH(QString, exitText);
+        FakeSerialPort port;
+        port.setPortName(QStringLiteral("/dev/ttyS0"));
+        port.open();
+        TransactionEngine engine(port);
+        port.onWrite = [&](const QByteArray&) {
+            QTimer::singleShot(20, &port, [&] {
+                port.close();
+                if (lossReportedAfter)
+                    QMetaObject::invokeMethod(
+                        &port, [&] { port.vanish(QStringLiteral("gone")); }, Qt::QueuedConnection);
+                else
+                    port.setPortName(QStringLiteral("/dev/ttyS1"));
+            });
+        };
+        QElapsedTimer clock;
+        clock.start();
+        const TransactionOutcome o = engine.run(k21, 20000);
+        QCOMPARE(o.end, end);
+        QCOMPARE(o.exitText, exitText);
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!engine.running());
+    }
+
     void abandonEndsEveryWaitingTransaction()
     {
         FakeSerialPort port;
