@@ -26,11 +26,11 @@ constexpr int kTimeDivisor = 10; // 5000 ms answers wait 500 ms, 20000 ms ones 2
 const QString kRomVersion = QStringLiteral("RWSIM Ver 1.00");
 
 struct Console {
-    explicit Console(const QString& device)
+    explicit Console(const QString& device, int timeDivisor = kTimeDivisor)
     {
         StartOptions options;
         options.port1Device = device;
-        options.timeDivisor = kTimeDivisor;
+        options.timeDivisor = timeDivisor;
         options.endProgram = [] {};
         window = std::make_unique<FrmPelmora>(port, dialogs, options);
     }
@@ -208,34 +208,45 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("response");
         QTest::addColumn<bool>("prefix"); // the response begins with it (the rest is the answer or noise)
+        QTest::addColumn<int>("timeDivisor");
         const QString answered = QStringLiteral("02 58 20 52 57 53 49 4D ");
         QTest::newRow("reject every request")
-            << QStringList{"--reject-every", "1"} << QString(kRejectText) << false;
-        QTest::newRow("resend twice, then answer") << QStringList{"--resend", "2"} << answered << true;
+            << QStringList{"--reject-every", "1"} << QString(kRejectText) << false << kTimeDivisor;
+        QTest::newRow("resend twice, then answer")
+            << QStringList{"--resend", "2"} << answered << true << kTimeDivisor;
         QTest::newRow("resend forever")
-            << QStringList{"--resend", "forever"} << QString(kTimeUpText) + QString(kResendText) << false;
-        QTest::newRow("garbage first byte") << QStringList{"--garbage-first"}
-                                            << QString(kUnknownControlText) + QStringLiteral("0702") << true;
-        QTest::newRow("wrong BCC") << QStringList{"--bad-bcc"} << QString(kTimeUpText) << false;
-        QTest::newRow("wrong command code") << QStringList{"--wrong-code"} << QString(kTimeUpText) << false;
+            << QStringList{"--resend", "forever"} << QString(kTimeUpText) + QString(kResendText) << false
+            << kTimeDivisor;
+        QTest::newRow("garbage first byte")
+            << QStringList{"--garbage-first"} << QString(kUnknownControlText) + QStringLiteral("0702") << true
+            << kTimeDivisor;
+        QTest::newRow("wrong BCC") << QStringList{"--bad-bcc"} << QString(kTimeUpText) << false
+                                   << kTimeDivisor;
+        QTest::newRow("wrong command code")
+            << QStringList{"--wrong-code"} << QString(kTimeUpText) << false << kTimeDivisor;
         QTest::newRow("answer after the time-out")
-            << QStringList{"--delay", "1500"} << QString(kTimeUpText) << false;
-        QTest::newRow("answer late but in time") << QStringList{"--delay", "100"} << answered << true;
-        QTest::newRow("silent") << QStringList{"--silent"} << QString(kTimeUpText) << false;
+            << QStringList{"--delay", "1500"} << QString(kTimeUpText) << false << kTimeDivisor;
+        QTest::newRow("answer late but in time")
+            << QStringList{"--delay", "100"} << answered << true << kTimeDivisor;
+        QTest::newRow("silent") << QStringList{"--silent"} << QString(kTimeUpText) << false << kTimeDivisor;
         QTest::newRow("one byte at a time")
-            << QStringList{"--byte-by-byte", "--byte-gap", "5"} << answered << true;
-        QTest::newRow("paced at 2400 bit/s") << QStringList{"--line-speed", "2400"} << answered << true;
+            << QStringList{"--byte-by-byte", "--byte-gap", "5"} << answered << true << kTimeDivisor;
+        QTest::newRow("paced at 2400 bit/s")
+            << QStringList{"--line-speed", "2400"} << answered << true << kTimeDivisor;
+        // The unit builds a megabyte of noise before it sends any: a loaded machine or a sanitizer build
+        // may take longer than a shortened time-out for that, so this row waits the command's own.
         QTest::newRow("burst of noise, 1 MiB")
-            << QStringList{"--noise", "1MiB"} << QString(kUnknownControlText) << true;
+            << QStringList{"--noise", "1MiB"} << QString(kUnknownControlText) << true << 1;
     }
     void faults()
     {
         QFETCH(QStringList, options);
         QFETCH(QString, response);
         QFETCH(bool, prefix);
+        QFETCH(int, timeDivisor);
         UnitProcess unit;
         QVERIFY(unit.start(options));
-        Console console(unit.devicePath());
+        Console console(unit.devicePath(), timeDivisor);
         console.window->commandButton(0x58)->click();
         if (prefix)
             QVERIFY2(console.response().startsWith(response), qPrintable(console.response().left(200)));
