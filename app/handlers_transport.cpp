@@ -43,8 +43,6 @@ constexpr const char* kCleaningLines[] = {
     "Press 'NO' to disable the cleaning button",
 };
 constexpr char kResetTitle[] = "Reset Printer";
-constexpr char kResetText[] =
-    "Please turn off the power and restart the printer to initialize the new setting!";
 
 constexpr char kSettingTitle[] = "91h Command";
 constexpr char kSettingPrompt[] = "Input the paremeter";
@@ -151,7 +149,7 @@ void FrmPelmora::setCleaningButton(const CommandInfo& command)
                                          QLatin1String(kCleaningTitle)) == MsgBoxResult::Yes;
     sendWithData(command, CleaningButtonData(enable));
     if (enable)
-        m_dialogs.msgBox(QLatin1String(kResetText), MsgBoxStyle::OkOnly + MsgBoxStyle::Exclamation,
+        m_dialogs.msgBox(QLatin1String(kResetPrinterNotice), MsgBoxStyle::OkOnly + MsgBoxStyle::Exclamation,
                          QLatin1String(kResetTitle));
 }
 

@@ -542,6 +542,7 @@ bool ParseCommand(const QStringList& words, const CommandContext& context, Reque
         request->timeoutMs = command->timeoutMs;
         request->writesMemory =
             command->kind == ParamKind::CleaningButton || command->kind == ParamKind::Setting;
+        request->notice = command->kind == ParamKind::CleaningButton && options.has("enable");
         if (request->writesMemory && !context.yes && !options.has("yes"))
             return fail(error, QStringLiteral("%1 writes the unit's memory: add --yes to send it")
                                    .arg(HexByte(command->code)));

@@ -19,6 +19,8 @@ struct Request {
     int timeoutMs = 5000;
     // 5Bh and 91h wear the unit's memory: they run only when the operator said --yes.
     bool writesMemory = false;
+    // 5Bh enabling the cleaning button: the unit wants a restart afterwards, as the window tells.
+    bool notice = false;
     QString words; // the command as given, for messages
 };
 

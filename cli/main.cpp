@@ -357,6 +357,8 @@ int main(int argc, char* argv[])
         }
         printOut(inv.json ? JsonLine(outcome) : TextLine(outcome));
         const int status = ExitStatusOf(outcome);
+        if (request.notice && status == kExitOk)
+            printErr(QLatin1String(kResetPrinterNotice));
         if (status != kExitOk && exitStatus == kExitOk)
             exitStatus = status;
         if (status != kExitOk && (!inv.keepGoing || status == kExitPort))

@@ -67,6 +67,9 @@ struct LedBuzzerChoice {
 
 // --- 5Bh: cleaning button ------------------------------------------------------------------------
 [[nodiscard]] QString CleaningButtonData(bool enable);
+// Shown after the button was enabled: the unit takes the setting only after a restart.
+constexpr char kResetPrinterNotice[] =
+    "Please turn off the power and restart the printer to initialize the new setting!";
 
 // --- 91h: setting --------------------------------------------------------------------------------
 // An empty setting sends nothing; any other text travels as typed.

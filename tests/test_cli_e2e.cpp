@@ -517,6 +517,13 @@ private Q_SLOTS:
                      run.err.contains(QLatin1String("--yes")),
                  qPrintable(run.err));
         QVERIFY(run.toUnit.isEmpty());
+
+        // Enabling the cleaning button is sent with --yes, and told to take a restart as the window tells.
+        const CliRun enabled =
+            runCli(&line.tap, {QStringLiteral("5B"), QStringLiteral("--enable"), QStringLiteral("--yes")});
+        QCOMPARE(enabled.exitCode, 0);
+        QCOMPARE(spaced(enabled.toUnit), QStringLiteral("02 5B 31 03 69 "));
+        QVERIFY2(enabled.err.contains(QLatin1String("restart the printer")), qPrintable(enabled.err));
     }
 
     // A run file: comments skipped, one line a transaction, the first failure ends it unless --keep-going.
