@@ -19,10 +19,14 @@ constexpr char kRomAnswer[] = "\x06\x02\x58\x20RWSIM Ver 1.00\x03";
 constexpr char kRomRequest[] = "\x02\x58\x03\x5B";
 
 // The queue holds 80 MiB; the sanitizers keep freed blocks a while, and their own tables.
+// Bursts of 48 MiB: six pass the queue well beyond what it holds; under the sanitizers, slow to make
+// noise, two still pass it.
 #ifdef __SANITIZE_ADDRESS__
 constexpr qint64 kResidentLimitKiB = 800 * 1024;
+constexpr int kBursts = 2;
 #else
 constexpr qint64 kResidentLimitKiB = 250 * 1024;
+constexpr int kBursts = 6;
 #endif
 
 // pelmora-unit with plain pipes on its standard input and output, so a test decides whether and when
@@ -219,12 +223,13 @@ private Q_SLOTS:
         QVERIFY(unit.start({}));
         Host idle(unit.device());
         QVERIFY(idle.isOpen());
-        // GIVEN a host that holds the line open and reads nothing, WHEN 288 MiB go out to it
-        for (int i = 0; i < 6; ++i)
+        // GIVEN a host that holds the line open and reads nothing, WHEN more goes out to it than the queue
+        // holds
+        for (int i = 0; i < kBursts; ++i)
             unit.console("noise 48M");
         // The console's lines run in order: once help has answered, every burst has gone to the line.
         unit.console("help");
-        QVERIFY(unit.readUntil("Console commands", 30000).contains("Console commands"));
+        QVERIFY(unit.readUntil("Console commands", 120000).contains("Console commands"));
         QVERIFY(unit.readUntil("The host does not read", 1000).contains("The host does not read"));
         // THEN the unit keeps no more than its queue
         const qint64 rss = unit.residentKiB();
