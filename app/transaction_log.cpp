@@ -1,5 +1,8 @@
 #include "transaction_log.h"
 
+#include "codec.h"
+#include "transaction.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
@@ -14,6 +17,7 @@
 #include <QSaveFile>
 #include <QShortcut>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cerrno>
@@ -79,21 +83,40 @@ LogFormat LogFormatFor(const QString& path, const QString& selectedFilter)
 
 void TransactionLogModel::append(const TransactionRecord& record)
 {
-    if (static_cast<int>(m_rows.size()) >= kMaxRows) {
-        beginRemoveRows({}, 0, 0);
-        m_rows.pop_front();
-        endRemoveRows();
+    append(std::vector<TransactionRecord>{record});
+}
+
+void TransactionLogModel::append(std::vector<TransactionRecord> records)
+{
+    if (records.empty())
+        return;
+    const int first = static_cast<int>(m_rows.size());
+    beginInsertRows({}, first, first + static_cast<int>(records.size()) - 1);
+    for (TransactionRecord& r : records) {
+        m_heldBytes += r.heldBytes();
+        m_rows.push_back(std::move(r));
     }
-    const int row = static_cast<int>(m_rows.size());
-    beginInsertRows({}, row, row);
-    m_rows.push_back(record);
     endInsertRows();
+    // The newest row stays even when it alone is over the size bound.
+    int drop = 0;
+    qsizetype held = m_heldBytes;
+    while (static_cast<int>(m_rows.size()) - drop > 1 &&
+           (static_cast<int>(m_rows.size()) - drop > kMaxRows || held > kMaxHeldBytes))
+        held -= m_rows[static_cast<size_t>(drop++)].heldBytes();
+    if (drop == 0)
+        return;
+    beginRemoveRows({}, 0, drop - 1);
+    m_rows.erase(m_rows.begin(), m_rows.begin() + drop);
+    m_heldBytes = held;
+    endRemoveRows();
 }
 
 void TransactionLogModel::clear()
 {
     beginResetModel();
     m_rows.clear();
+    m_rows.shrink_to_fit();
+    m_heldBytes = 0;
     endResetModel();
 }
 
@@ -107,6 +130,44 @@ int TransactionLogModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
+namespace {
+
+// A packet as spaced hex, at most limit bytes of it; when that is not all of it, its whole length too.
+QString packetText(const QByteArray& kept, qsizetype whole, qsizetype limit)
+{
+    QString text = SpacedHex(BytesToHex(kept.left(limit))).trimmed();
+    if (whole > std::min(kept.size(), limit))
+        text += QStringLiteral(" ... (%1 bytes)").arg(whole);
+    return text;
+}
+
+QString shortText(const QString& text, qsizetype limit)
+{
+    return text.size() > limit ? text.left(limit) + QStringLiteral(" ... (%1 characters)").arg(text.size())
+                               : text;
+}
+
+// The answer column: the answer's bytes from STX, the unknown bytes after their message, or the exit.
+QString answerText(const TransactionRecord& r, qsizetype limit)
+{
+    if (r.end == TransactionEnd::Complete)
+        return packetText(r.received.mid(1), r.receivedBytes - 1, limit);
+    if (r.end == TransactionEnd::Unexpected) {
+        QString text = QLatin1String(kUnknownControlText) + BytesToHex(r.received.left(limit));
+        if (r.receivedBytes > std::min(r.received.size(), limit))
+            text += QStringLiteral(" ... (%1 bytes)").arg(r.receivedBytes);
+        return text;
+    }
+    return shortText(r.exitText.trimmed(), 3 * limit);
+}
+
+QString decodedText(const TransactionRecord& r)
+{
+    return QString(r.decoded).replace(QLatin1String("\r\n"), QLatin1String(" | "));
+}
+
+} // namespace
+
 QString TransactionLogModel::cell(int row, int column) const
 {
     const TransactionRecord& r = record(row);
@@ -116,11 +177,11 @@ QString TransactionLogModel::cell(int row, int column) const
     case Command:
         return r.command;
     case Request:
-        return r.request.trimmed();
+        return packetText(r.request, r.requestBytes, r.request.size());
     case Answer:
-        return r.response.trimmed();
+        return answerText(r, std::max<qsizetype>(r.received.size(), r.exitText.size()));
     case Decoded:
-        return QString(r.decoded).replace(QLatin1String("\r\n"), QLatin1String(" | "));
+        return decodedText(r);
     case Duration:
         return QString::number(r.durationMs);
     case Resends:
@@ -132,12 +193,51 @@ QString TransactionLogModel::cell(int row, int column) const
     }
 }
 
+QString TransactionLogModel::shownCell(int row, int column) const
+{
+    const TransactionRecord& r = record(row);
+    switch (column) {
+    case Request:
+        return packetText(r.request, r.requestBytes, kCellBytes);
+    case Answer:
+        return answerText(r, kCellBytes);
+    case Decoded:
+        return shortText(decodedText(r), 3 * kCellBytes);
+    default:
+        return cell(row, column);
+    }
+}
+
+QString TransactionLogModel::toolTip(int row, int column) const
+{
+    const TransactionRecord& r = record(row);
+    QString text;
+    switch (column) {
+    case Request:
+        text = packetText(r.request, r.requestBytes, kToolTipBytes);
+        break;
+    case Answer:
+        text = answerText(r, kToolTipBytes);
+        break;
+    case Decoded:
+        text = shortText(decodedText(r), 3 * kToolTipBytes);
+        break;
+    default:
+        return cell(row, column);
+    }
+    if (text.size() > 3 * kCellBytes && text != cell(row, column))
+        text += QStringLiteral("\nCopy or Save As gives all of it.");
+    return text;
+}
+
 QVariant TransactionLogModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-        return cell(index.row(), index.column());
+    if (role == Qt::DisplayRole)
+        return shownCell(index.row(), index.column());
+    if (role == Qt::ToolTipRole)
+        return toolTip(index.row(), index.column());
     if (role == Qt::TextAlignmentRole && (index.column() == Duration || index.column() == Resends))
         return int(Qt::AlignRight | Qt::AlignVCenter);
     return {};
@@ -219,7 +319,8 @@ TransactionLogWindow::TransactionLogWindow(QWidget* parent) : QDialog(parent)
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Room for the bytes of an ordinary answer; long packets show whole in their tool tips.
+    // Room for the bytes of an ordinary answer; a long packet shows its start and length, more of it in
+    // its tool tip.
     constexpr int kColumnWidthsPx[TransactionLogModel::ColumnCount] = {95, 72, 150, 260, 200, 95, 65, 60};
     for (int c = 0; c < TransactionLogModel::ColumnCount; ++c)
         m_view->setColumnWidth(c, kColumnWidthsPx[c]);
@@ -240,10 +341,20 @@ TransactionLogWindow::TransactionLogWindow(QWidget* parent) : QDialog(parent)
         b->setAutoDefault(false);
     connect(copy, &QPushButton::clicked, this, &TransactionLogWindow::copySelection);
     connect(save, &QPushButton::clicked, this, &TransactionLogWindow::saveAs);
-    connect(clear, &QPushButton::clicked, m_model, &TransactionLogModel::clear);
+    connect(clear, &QPushButton::clicked, this, [this] {
+        m_pending.clear();
+        m_model->clear();
+    });
     connect(close, &QPushButton::clicked, this, &QDialog::hide);
     auto* copyKey = new QShortcut(QKeySequence::Copy, m_view);
     connect(copyKey, &QShortcut::activated, this, &TransactionLogWindow::copySelection);
+
+    // About one frame: rows that arrive within it are laid out together.
+    constexpr int kFlushMs = 16;
+    m_flushTimer = new QTimer(this);
+    m_flushTimer->setSingleShot(true);
+    m_flushTimer->setInterval(kFlushMs);
+    connect(m_flushTimer, &QTimer::timeout, this, &TransactionLogWindow::flushPending);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_view);
@@ -252,16 +363,41 @@ TransactionLogWindow::TransactionLogWindow(QWidget* parent) : QDialog(parent)
 
 void TransactionLogWindow::append(const TransactionRecord& record)
 {
-    const bool atEnd = m_view->isVisible() &&
-                       (m_model->rowCount() == 0 || m_view->rowAt(m_view->viewport()->height() - 2) < 0 ||
-                        m_view->rowAt(m_view->viewport()->height() - 2) >= m_model->rowCount() - 2);
-    m_model->append(record);
+    if (!isVisible()) {
+        m_model->append(record);
+        return;
+    }
+    m_pending.push_back(record);
+    if (static_cast<int>(m_pending.size()) > TransactionLogModel::kMaxRows)
+        m_pending.erase(m_pending.begin());
+    if (!m_flushTimer->isActive())
+        m_flushTimer->start();
+}
+
+void TransactionLogWindow::flushPending()
+{
+    m_flushTimer->stop();
+    if (m_pending.empty())
+        return;
+    const int rowsBefore = m_model->rowCount();
+    const bool atEnd =
+        m_view->isVisible() && (rowsBefore == 0 || m_view->rowAt(m_view->viewport()->height() - 2) < 0 ||
+                                m_view->rowAt(m_view->viewport()->height() - 2) >= rowsBefore - 2);
+    m_model->append(std::move(m_pending));
+    m_pending.clear();
     if (atEnd)
         m_view->scrollToBottom();
 }
 
+void TransactionLogWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    flushPending();
+}
+
 void TransactionLogWindow::copySelection()
 {
+    flushPending();
     QList<int> rows;
     for (const QModelIndex& i : m_view->selectionModel()->selectedRows())
         rows << i.row();
@@ -269,8 +405,9 @@ void TransactionLogWindow::copySelection()
     QApplication::clipboard()->setText(m_model->toText(rows));
 }
 
-bool TransactionLogWindow::saveTo(const QString& path, LogFormat format, QString* error) const
+bool TransactionLogWindow::saveTo(const QString& path, LogFormat format, QString* error)
 {
+    flushPending();
     const auto fail = [error](const QString& reason) {
         if (error)
             *error = reason;

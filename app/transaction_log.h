@@ -7,9 +7,11 @@
 #include <QDialog>
 
 #include <deque>
+#include <vector>
 
 class QIODevice;
 class QTableView;
+class QTimer;
 
 namespace pelmora {
 
@@ -24,23 +26,37 @@ class TransactionLogModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { Time, Command, Request, Answer, Decoded, Duration, Resends, Nested, ColumnCount };
+    // The log keeps its newest rows, at most this many and at most this much memory, dropping the
+    // oldest first: 10000 rows of 64 KiB print commands would otherwise hold 640 MiB.
     static constexpr int kMaxRows = 10000;
+    static constexpr qsizetype kMaxHeldBytes = qsizetype(64) * 1024 * 1024;
+    // A cell shows this much of a packet, its tool tip more; copy and save give all that a row keeps.
+    static constexpr qsizetype kCellBytes = 48;
+    static constexpr qsizetype kToolTipBytes = 1024;
 
     using QAbstractTableModel::QAbstractTableModel;
 
     void append(const TransactionRecord& record);
+    // Adds the rows at once: one insertion (and at most one removal) for the views to lay out.
+    void append(std::vector<TransactionRecord> records);
     void clear();
     [[nodiscard]] const TransactionRecord& record(int row) const
     {
         return m_rows.at(static_cast<size_t>(row));
     }
+    // What the rows hold in memory, as the size bound counts it.
+    [[nodiscard]] qsizetype heldBytes() const { return m_heldBytes; }
 
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
     [[nodiscard]] int columnCount(const QModelIndex& parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     [[nodiscard]] QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+    // A cell in full, as copy and save write it.
     [[nodiscard]] QString cell(int row, int column) const;
+    // A cell as the table shows it: a long packet or text shortened, with its length.
+    [[nodiscard]] QString shownCell(int row, int column) const;
+    [[nodiscard]] QString toolTip(int row, int column) const;
     // Rows as tab-separated text with a header line; all rows when rows is empty.
     [[nodiscard]] QString toText(const QList<int>& rows = {}) const;
     // Writes every row to out, one line at a time. False, with out's error, when a write failed.
@@ -48,6 +64,7 @@ public:
 
 private:
     std::deque<TransactionRecord> m_rows;
+    qsizetype m_heldBytes = 0;
 };
 
 class TransactionLogWindow final : public QDialog {
@@ -55,23 +72,38 @@ class TransactionLogWindow final : public QDialog {
 public:
     explicit TransactionLogWindow(QWidget* parent = nullptr);
 
+    // While the window is shown, rows arriving in a burst are added together, once per frame, so a fast
+    // line does not lay the table out again for every transaction.
     void append(const pelmora::TransactionRecord& record);
-    [[nodiscard]] TransactionLogModel& model() { return *m_model; }
+    // The model with every row appended so far.
+    [[nodiscard]] TransactionLogModel& model()
+    {
+        flushPending();
+        return *m_model;
+    }
     // Copies the selected rows (all when none is selected) as text.
     void copySelection();
     // Replaces the file at path with the log, or leaves it exactly as it was and says why: the target
     // must be a regular file (or not exist yet) that may be written, and the new text replaces it only
     // once it is wholly on disk.
-    bool saveTo(const QString& path, LogFormat format, QString* error = nullptr) const;
-    bool saveTo(const QString& path, QString* error = nullptr) const
+    bool saveTo(const QString& path, LogFormat format, QString* error = nullptr);
+    bool saveTo(const QString& path, QString* error = nullptr)
     {
         return saveTo(path, LogFormatFor(path), error);
     }
     // Asks for a file name and format and saves; a failure is shown in a warning box.
     void saveAs();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void flushPending();
+
     TransactionLogModel* m_model = nullptr;
     QTableView* m_view = nullptr;
+    std::vector<TransactionRecord> m_pending;
+    QTimer* m_flushTimer = nullptr;
 };
 
 } // namespace pelmora

@@ -1,19 +1,57 @@
 #include "transaction_record.h"
 
 #include "codec.h"
-#include "transaction_engine.h"
+#include "transaction.h"
+
+#include <algorithm>
 
 namespace pelmora {
+
+namespace {
+
+// A copy of its own, no larger than needed: a slice of the engine's buffer would keep all of it alive.
+QByteArray keptStart(const QByteArray& bytes)
+{
+    return QByteArray(bytes.constData(), std::min(bytes.size(), TransactionRecord::kKeptBytes));
+}
+
+bool shownAsBytes(TransactionEnd end)
+{
+    return end == TransactionEnd::Complete || end == TransactionEnd::Unexpected;
+}
+
+} // namespace
+
+QString TransactionRecord::responseText() const
+{
+    if (end == TransactionEnd::Complete)
+        return SpacedHex(BytesToHex(received.mid(1)));
+    if (end == TransactionEnd::Unexpected)
+        return QLatin1String(kUnknownControlText) + BytesToHex(received);
+    return exitText;
+}
+
+qsizetype TransactionRecord::heldBytes() const
+{
+    return qsizetype(sizeof(TransactionRecord)) + request.capacity() + received.capacity() +
+           qsizetype(sizeof(QChar)) * (command.capacity() + exitText.capacity() + decoded.capacity());
+}
 
 TransactionRecord MakeTransactionRecord(const TransactionOutcome& outcome)
 {
     TransactionRecord record;
     record.startedMsSinceEpoch = outcome.startedMsSinceEpoch;
     record.command = outcome.command();
-    record.request = SpacedHex(outcome.request);
-    record.received = SpacedHex(BytesToHex(outcome.received));
-    record.response = outcome.exitText;
-    record.decoded = outcome.decoded;
+    record.end = outcome.end;
+    const QByteArray request = HexToBytes(outcome.request);
+    record.request = keptStart(request);
+    record.requestBytes = request.size();
+    record.received = keptStart(outcome.received);
+    record.receivedBytes = outcome.received.size();
+    if (!shownAsBytes(outcome.end))
+        record.exitText = outcome.exitText.left(TransactionRecord::kKeptBytes);
+    record.decoded = outcome.decoded.left(TransactionRecord::kKeptBytes);
+    record.decoded.squeeze();
     record.durationMs = outcome.durationMs;
     record.resends = outcome.resends;
     record.nested = outcome.nested();

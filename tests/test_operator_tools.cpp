@@ -34,7 +34,8 @@ private Q_SLOTS:
         QCOMPARE(m.cell(0, TransactionLogModel::Command), QStringLiteral("58"));
         QCOMPARE(m.cell(0, TransactionLogModel::Request), QStringLiteral("02 58 03 5B"));
         QCOMPARE(m.cell(0, TransactionLogModel::Decoded), QStringLiteral("ROM Version: V1.0"));
-        QVERIFY(m.record(0).received.startsWith(QStringLiteral("06 02 58 20")));
+        QVERIFY(m.record(0).received.startsWith(QByteArray("\x06\x02\x58\x20")));
+        QCOMPARE(m.cell(0, TransactionLogModel::Answer), QStringLiteral("02 58 20 56 31 2E 30 03 02"));
         QCOMPARE(m.cell(1, TransactionLogModel::Answer), QStringLiteral("&H10: Reject Response"));
         QVERIFY(m.record(1).startedMsSinceEpoch >= m.record(0).startedMsSinceEpoch);
         QCOMPARE(m.cell(1, TransactionLogModel::Nested), QString());
@@ -68,8 +69,11 @@ private Q_SLOTS:
         TransactionLogWindow w;
         TransactionRecord r;
         r.command = QStringLiteral("58");
-        r.request = QStringLiteral("02 58 03 5B ");
-        r.response = QStringLiteral("02 58 20 03 7B ");
+        r.request = QByteArray::fromHex("0258035B");
+        r.requestBytes = r.request.size();
+        r.end = TransactionEnd::Complete;
+        r.received = QByteArray::fromHex("060258200378");
+        r.receivedBytes = r.received.size();
         r.decoded = QStringLiteral("ROM Version: a,b");
         for (int i = 0; i < TransactionLogModel::kMaxRows + 5; ++i) {
             r.durationMs = i;

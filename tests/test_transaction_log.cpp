@@ -1,9 +1,16 @@
-// Saving the transaction log: a target that is not a regular file is refused, a failure names the
-// system's reason, and what was there before stays intact on every failure.
+// The transaction log: rows keep bytes, bounded by count and by size, cells show a packet's start and
+// length with all of it one step away; saving refuses a target that is not a regular file, names the
+// system's reason on failure, and leaves what was there before intact on every failure.
+#include "codec.h"
+#include "transaction.h"
 #include "transaction_log.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -26,8 +33,11 @@ TransactionRecord sampleRecord(int i)
 {
     TransactionRecord r;
     r.command = QStringLiteral("58");
-    r.request = QStringLiteral("02 58 03 5B ");
-    r.response = QStringLiteral("02 58 20 52 57 03 7E ");
+    r.request = QByteArray::fromHex("0258035B");
+    r.requestBytes = r.request.size();
+    r.end = TransactionEnd::Complete;
+    r.received = QByteArray::fromHex("06025820525703") + char(0x58 ^ 0x20 ^ 0x52 ^ 0x57 ^ 0x03);
+    r.receivedBytes = r.received.size();
     r.decoded = QStringLiteral("ROM Version: RW, \"quoted\"");
     r.durationMs = i;
     return r;
@@ -109,6 +119,108 @@ void answerFileDialog(const QString& path, const QString& filter)
 class TestTransactionLog : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A flood of 3 MiB: the row keeps its bytes (not text), at most the kept start, and the whole length.
+    void recordKeepsBytesAndBoundedStart()
+    {
+        TransactionOutcome outcome;
+        outcome.end = TransactionEnd::Unexpected;
+        outcome.request = QStringLiteral("0258035B");
+        outcome.received = QByteArray(3 * 1024 * 1024, 'Z');
+        outcome.exitText = QLatin1String(kUnknownControlText) + BytesToHex(outcome.received);
+        const TransactionRecord r = MakeTransactionRecord(outcome);
+        QCOMPARE(r.request, QByteArray("\x02\x58\x03\x5B", 4));
+        QCOMPARE(r.requestBytes, 4);
+        QCOMPARE(r.received.size(), TransactionRecord::kKeptBytes);
+        QCOMPARE(r.receivedBytes, outcome.received.size());
+        QVERIFY(r.exitText.isEmpty());
+        QVERIFY(r.heldBytes() < TransactionRecord::kKeptBytes + 4096);
+        QVERIFY(r.responseText().startsWith(QLatin1String(kUnknownControlText) + QStringLiteral("5A5A")));
+
+        TransactionLogWindow log;
+        log.append(r);
+        const QString shown = log.model().shownCell(0, TransactionLogModel::Answer);
+        QVERIFY2(shown.size() < 200, qPrintable(shown));
+        QVERIFY(shown.endsWith(QStringLiteral(" ... (3145728 bytes)")));
+        // Copy and save have all that the row keeps, and say how much there was.
+        const QString whole = log.model().cell(0, TransactionLogModel::Answer);
+        const QString cut = QStringLiteral(" ... (3145728 bytes)");
+        QCOMPARE(whole, QLatin1String(kUnknownControlText) + BytesToHex(r.received) + cut);
+    }
+
+    // 64 KiB print commands: the log holds at most its size bound, dropping the oldest rows first.
+    void logBoundedBySizeAndRows_data()
+    {
+        QTest::addColumn<int>("requestBytes");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("64 KiB requests") << 64 * 1024 << 2000;
+        QTest::newRow("short requests") << 4 << TransactionLogModel::kMaxRows + 50;
+    }
+    void logBoundedBySizeAndRows()
+    {
+        QFETCH(int, requestBytes);
+        QFETCH(int, rows);
+        TransactionLogWindow log;
+        TransactionRecord r = sampleRecord(0);
+        for (int i = 0; i < rows; ++i) {
+            r.request = QByteArray(requestBytes, char(i));
+            r.requestBytes = requestBytes;
+            r.durationMs = i;
+            log.append(r);
+        }
+        const TransactionLogModel& m = log.model();
+        QVERIFY(m.heldBytes() <= TransactionLogModel::kMaxHeldBytes);
+        QVERIFY(m.rowCount() <= TransactionLogModel::kMaxRows);
+        QVERIFY(m.rowCount() >=
+                std::min<qsizetype>(TransactionLogModel::kMaxRows,
+                                    TransactionLogModel::kMaxHeldBytes / (requestBytes + 4096)));
+        QCOMPARE(m.record(m.rowCount() - 1).durationMs, rows - 1);
+        QCOMPARE(m.record(0).durationMs, rows - m.rowCount());
+        // Clear gives it all back.
+        log.findChild<QPushButton*>(QStringLiteral("CmdClearLog"))->click();
+        QCOMPARE(log.model().rowCount(), 0);
+        QCOMPARE(log.model().heldBytes(), 0);
+    }
+
+    // A long packet's cell shows its start and length, its tool tip more, and copy the whole of it.
+    void longPacketShortInCellWholeOnCopy()
+    {
+        TransactionLogWindow log;
+        TransactionRecord r = sampleRecord(0);
+        r.request = QByteArray(64 * 1024, '\x41');
+        r.requestBytes = r.request.size();
+        log.append(r);
+        const TransactionLogModel& m = log.model();
+        const QString shown = m.data(m.index(0, TransactionLogModel::Request)).toString();
+        QVERIFY2(shown.size() < 3 * TransactionLogModel::kCellBytes + 30, qPrintable(shown));
+        QVERIFY(shown.startsWith(QStringLiteral("41 41 41")));
+        QVERIFY(shown.endsWith(QStringLiteral("(65536 bytes)")));
+        const QString tip = m.data(m.index(0, TransactionLogModel::Request), Qt::ToolTipRole).toString();
+        QVERIFY(tip.size() > shown.size() && tip.size() < 4 * TransactionLogModel::kToolTipBytes);
+        QVERIFY(tip.contains(QStringLiteral("Copy or Save As")));
+        log.copySelection();
+        const QString copied = QApplication::clipboard()->text();
+        QVERIFY(copied.contains(SpacedHex(BytesToHex(r.request)).trimmed() + QLatin1Char('\t')));
+    }
+
+    // While the window is shown, a burst of rows reaches the table in one insertion.
+    void appendsBatchedWhileShown()
+    {
+        TransactionLogWindow log;
+        log.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&log));
+        auto* model = log.findChild<QTableView*>()->model();
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+        for (int i = 0; i < 500; ++i)
+            log.append(sampleRecord(i));
+        QCOMPARE(inserted.count(), 0);
+        QTRY_COMPARE(model->rowCount(), 500);
+        QCOMPARE(inserted.count(), 1);
+        // Hidden, a row goes in at once.
+        log.hide();
+        log.append(sampleRecord(500));
+        QCOMPARE(model->rowCount(), 501);
+    }
+
     void saveRefusesOrReportsAndKeepsTarget_data()
     {
         QTest::addColumn<QString>("target"); // kind of file in the way
