@@ -2,6 +2,9 @@
 
 #include <QElapsedTimer>
 
+#include <cstdint>
+#include <limits>
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -92,6 +95,150 @@ void PtyPeer::closeMaster()
         ::close(m_master);
         m_master = -1;
     }
+}
+
+namespace {
+
+constexpr qsizetype kChunkBytes = 64 * 1024;
+constexpr char kAck = 0x06, kStx = 0x02, kEtx = 0x03;
+
+// The first whole request frame in input (STX, command, data, ETX, BCC), removed from it with what came
+// before; empty while none has fully arrived. A 03h inside the data is told from ETX by the BCC.
+QByteArray takeRequest(QByteArray& input)
+{
+    for (qsizetype start = input.indexOf(kStx); start >= 0; start = input.indexOf(kStx, start + 1)) {
+        std::uint8_t bcc = 0;
+        for (qsizetype i = start + 1; i + 1 < input.size(); ++i) {
+            bcc ^= static_cast<std::uint8_t>(input.at(i));
+            if (input.at(i) == kEtx && i > start + 1 && static_cast<std::uint8_t>(input.at(i + 1)) == bcc) {
+                const QByteArray frame = input.mid(start, i + 2 - start);
+                input.remove(0, i + 2);
+                return frame;
+            }
+        }
+    }
+    return {};
+}
+
+QByteArray soundAnswer(std::uint8_t command)
+{
+    const QByteArray data = command == 0x58 ? QByteArray("RWSIM Ver 1.00") : QByteArray();
+    QByteArray frame;
+    frame.append(kAck).append(kStx).append(char(command)).append(char(0x20)).append(data).append(kEtx);
+    std::uint8_t bcc = 0;
+    for (qsizetype i = 2; i < frame.size(); ++i)
+        bcc ^= static_cast<std::uint8_t>(frame.at(i));
+    return frame.append(char(bcc));
+}
+
+} // namespace
+
+HostilePeer::HostilePeer(Shape firstAnswer)
+    : HostilePeer(
+          Script([first = std::move(firstAnswer)](int request) { return request == 0 ? first : sound(); }))
+{
+}
+
+HostilePeer::HostilePeer(Script script) : m_script(std::move(script))
+{
+    if (m_line.isValid())
+        m_thread = std::thread([this] { run(); });
+}
+
+HostilePeer::~HostilePeer()
+{
+    m_quit = true;
+    m_stopShape = true;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void HostilePeer::run()
+{
+    // Writes whole chunks unless told to stop or quit; the console reads what it can.
+    const auto sendUntil = [this](const QByteArray& bytes, const std::atomic<bool>& stop) {
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            if (stop || m_quit)
+                return false;
+            const ssize_t n = ::write(m_line.masterFd(), bytes.constData() + done,
+                                      static_cast<size_t>(bytes.size() - done));
+            if (n > 0) {
+                done += n;
+                m_sent += n;
+            } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+                return false;
+            } else {
+                pollfd p{m_line.masterFd(), POLLOUT, 0};
+                ::poll(&p, 1, 20);
+            }
+        }
+        return true;
+    };
+    QByteArray input;
+    while (!m_quit) {
+        input += m_line.read(1, 20);
+        for (QByteArray request = takeRequest(input); !request.isEmpty(); request = takeRequest(input)) {
+            const Shape shape = m_script(m_requests++);
+            m_stopShape = false;
+            shape(request, [&](const QByteArray& bytes) { return sendUntil(bytes, m_stopShape); });
+            // What was resent while the shape was sent is not answered later.
+            (void)m_line.read(std::numeric_limits<int>::max(), 0);
+            input.clear();
+        }
+        // Resent requests arrive one byte at a time; what never becomes a frame is not kept for long.
+        if (input.size() > kChunkBytes)
+            input = input.right(kChunkBytes);
+    }
+}
+
+HostilePeer::Shape HostilePeer::sound()
+{
+    return [](const QByteArray& request, const Send& send) {
+        send(soundAnswer(static_cast<std::uint8_t>(request.at(1))));
+    };
+}
+
+HostilePeer::Shape HostilePeer::stream(const QByteArray& start, char filler, qint64 bytes)
+{
+    return [start, filler, bytes](const QByteArray&, const Send& send) {
+        const QByteArray chunk(kChunkBytes, filler);
+        if (!send(start))
+            return;
+        for (qint64 left = bytes; left > 0; left -= kChunkBytes)
+            if (!send(left >= kChunkBytes ? chunk : chunk.left(left)))
+                return;
+    };
+}
+
+HostilePeer::Shape HostilePeer::endless(const QByteArray& start, char filler)
+{
+    return [start, filler](const QByteArray&, const Send& send) {
+        const QByteArray chunk(kChunkBytes, filler);
+        if (!send(start))
+            return;
+        while (send(chunk)) {
+        }
+    };
+}
+
+HostilePeer::Shape HostilePeer::validFrame(std::uint8_t status, qint64 dataBytes, char filler)
+{
+    return [status, dataBytes, filler](const QByteArray& request, const Send& send) {
+        const char command = request.at(1);
+        QByteArray head;
+        head.append(kAck).append(kStx).append(command).append(char(status));
+        std::uint8_t bcc = static_cast<std::uint8_t>(command) ^ status ^ kEtx;
+        if (dataBytes % 2 == 1)
+            bcc ^= static_cast<std::uint8_t>(filler);
+        if (!send(head))
+            return;
+        const QByteArray chunk(kChunkBytes, filler);
+        for (qint64 left = dataBytes; left > 0; left -= kChunkBytes)
+            if (!send(left >= kChunkBytes ? chunk : chunk.left(left)))
+                return;
+        send(QByteArray(1, kEtx) + QByteArray(1, char(bcc)));
+    };
 }
 
 } // namespace pelmora::test

@@ -4,6 +4,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
+#include <functional>
+#include <thread>
+
 namespace pelmora::test {
 
 class PtyPeer {
@@ -16,6 +20,7 @@ public:
     [[nodiscard]] bool isValid() const { return m_master >= 0; }
     // The device path the console opens ("/dev/pts/N").
     [[nodiscard]] QString devicePath() const { return m_path; }
+    [[nodiscard]] int masterFd() const { return m_master; }
     bool write(const QByteArray& bytes);
     // Reads what has arrived, waiting up to timeoutMs for at least minBytes.
     QByteArray read(int minBytes, int timeoutMs);
@@ -26,6 +31,53 @@ private:
     int m_master = -1;
     int m_slaveKeeper = -1; // keeps the line open between the console's opens
     QString m_path;
+};
+
+// A unit on the far end of a pseudo-terminal, on a thread of its own, so that what it sends reaches the
+// console's real serial port at line speed while the console's thread waits in its transaction. It
+// meets requests with shapes (an endless answer, a huge frame, a flood); the sound shape answers 58h
+// with "RWSIM Ver 1.00" and any other command with status 20h and no data. What is resent while a shape
+// is being sent is not answered: a unit busy sending hears nothing.
+class HostilePeer {
+public:
+    // Sends one chunk; false once the peer has been told to stop, so an endless shape ends there.
+    using Send = std::function<bool(const QByteArray& bytes)>;
+    using Shape = std::function<void(const QByteArray& request, const Send& send)>;
+    // The shape for the request with this number (from 0).
+    using Script = std::function<Shape(int request)>;
+
+    // The first request meets firstAnswer, every later one the sound shape.
+    explicit HostilePeer(Shape firstAnswer);
+    explicit HostilePeer(Script script);
+    ~HostilePeer();
+    HostilePeer(const HostilePeer&) = delete;
+    HostilePeer& operator=(const HostilePeer&) = delete;
+
+    [[nodiscard]] bool isValid() const { return m_line.isValid(); }
+    [[nodiscard]] QString devicePath() const { return m_line.devicePath(); }
+    // Ends the shape: an endless stream stops after the chunk it is sending.
+    void stopShape() { m_stopShape = true; }
+    [[nodiscard]] qint64 bytesSent() const { return m_sent; }
+    [[nodiscard]] int requestsSeen() const { return m_requests; }
+
+    // Shapes. A frame is built as the unit builds it (ACK, STX, command, status, data, ETX, BCC) but sent
+    // in chunks, so a 64 MiB answer never sits in the peer's memory.
+    static Shape sound();
+    static Shape endless(const QByteArray& start, char filler);
+    // The start, then bytes of filler: an end that never comes, but a finite stream.
+    static Shape stream(const QByteArray& start, char filler, qint64 bytes);
+    static Shape validFrame(std::uint8_t status, qint64 dataBytes, char filler = 'A');
+
+private:
+    void run();
+
+    PtyPeer m_line;
+    Script m_script;
+    std::atomic<bool> m_stopShape{false};
+    std::atomic<bool> m_quit{false};
+    std::atomic<qint64> m_sent{0};
+    std::atomic<int> m_requests{0};
+    std::thread m_thread;
 };
 
 } // namespace pelmora::test
