@@ -32,9 +32,11 @@ TransactionRecord largeRecord(int row)
     TransactionRecord r;
     r.startedMsSinceEpoch = QDateTime::currentMSecsSinceEpoch();
     r.command = QStringLiteral("41");
-    r.request = SpacedHex(request);
-    r.received = SpacedHex(answer);
-    r.response = SpacedHex(answer.mid(2));
+    r.end = TransactionEnd::Complete;
+    r.request = HexToBytes(request);
+    r.requestBytes = r.request.size();
+    r.received = HexToBytes(answer);
+    r.receivedBytes = r.received.size();
     r.decoded = QStringLiteral("20h: Normal Status");
     r.durationMs = 12;
     return r;

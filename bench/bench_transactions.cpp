@@ -160,12 +160,13 @@ int main(int argc, char* argv[])
     }
     Counts counts;
     QObject::connect(&window, &FrmPelmora::transactionFinished, &window, [&](const TransactionRecord& r) {
-        if (r.response.startsWith(QLatin1String("02 58 ")))
+        const QString response = r.responseText();
+        if (response.startsWith(QLatin1String("02 58 ")))
             ++counts.complete;
-        else if (r.response.startsWith(QLatin1String("Time up!")))
+        else if (response.startsWith(QLatin1String("Time up!")))
             ++counts.timeUps;
         else if (counts.other++ == 0)
-            counts.firstOther = r.response;
+            counts.firstOther = response;
     });
     CommandButton* rom = window.commandButton(0x58);
     for (int i = 0; i < kWarmUp; ++i)
