@@ -310,6 +310,26 @@ private Q_SLOTS:
         QVERIFY(!f.window->transactionRunning());
     }
 
+    // GIVEN a read waiting for a card
+    // WHEN the operator chooses another port meanwhile
+    // THEN the read ends at once saying the chosen port is closed, the buttons are usable again, and a
+    //      line speed opens the new port.
+    void portChosenDuringAWaitEndsIt()
+    {
+        ConsoleFixture f(2); // 10 s
+        f.port.onWrite = [&](const QByteArray&) {
+            QTimer::singleShot(20, f.window.get(), [&] { item(*f.window, "Mnu_COM2")->trigger(); });
+        };
+        QElapsedTimer clock;
+        clock.start();
+        f.window->commandButton(0x21)->click();
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(f.response(), PortClosedText(f.port.portName()));
+        QVERIFY(f.window->commandButton(0x21)->isEnabled());
+        item(*f.window, "Mnu_9600")->trigger();
+        QVERIFY(f.port.isOpen());
+    }
+
     void portOneStandsForTheGivenDevice()
     {
         FakeSerialPort port;
