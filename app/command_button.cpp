@@ -1,9 +1,17 @@
 #include "command_button.h"
 
+#include <QAccessible>
+#include <QEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 
+#include <algorithm>
+
 namespace pelmora {
+
+namespace {
+constexpr int kCaptionFlags = Qt::AlignCenter | Qt::TextWordWrap;
+} // namespace
 
 CommandButton::CommandButton(const QString& caption, const QString& tag, QWidget* parent)
     : QPushButton(caption, parent), m_tag(tag)
@@ -13,39 +21,115 @@ CommandButton::CommandButton(const QString& caption, const QString& tag, QWidget
     setToolTip(caption);
 }
 
+void CommandButton::setLocked(bool locked)
+{
+    m_keepLook = locked && m_looksEnabled;
+    setEnabled(!locked);
+}
+
+void CommandButton::showLockedLook()
+{
+    m_keepLook = false;
+    if (!isEnabled())
+        setLook(false);
+}
+
+void CommandButton::setLook(bool enabled)
+{
+    if (m_looksEnabled == enabled)
+        return;
+    m_looksEnabled = enabled;
+    update();
+}
+
+void CommandButton::changeEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::EnabledChange: {
+        // In place of the base class, which would repaint whatever the look: a pressed button lets go,
+        // assistive technology hears of the new state, and the look follows unless it is kept.
+        if (!isEnabled() && isDown())
+            setDown(false);
+        QAccessible::State changed;
+        changed.disabled = true;
+        QAccessibleStateChangeEvent notice(this, changed);
+        QAccessible::updateAccessibility(&notice);
+        if (isEnabled()) {
+            m_keepLook = false;
+            setLook(true);
+        } else if (!m_keepLook) {
+            setLook(false);
+        }
+        return;
+    }
+    case QEvent::StyleChange:
+    case QEvent::PaletteChange:
+    case QEvent::FontChange:
+        m_looks.clear();
+        m_fitArea = QSize();
+        break;
+    default:
+        break;
+    }
+    QPushButton::changeEvent(event);
+}
+
 void CommandButton::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
     QStyleOptionButton opt;
     initStyleOption(&opt);
     opt.text.clear();
+    if (m_looksEnabled)
+        opt.state |= QStyle::State_Enabled;
+    else
+        opt.state &= ~QStyle::State_Enabled;
+    if (m_looksText != text()) {
+        m_looks.clear();
+        m_fitArea = QSize();
+        m_looksText = text();
+    }
+    const qreal dpr = devicePixelRatioF();
+    auto look = std::find_if(m_looks.begin(), m_looks.end(), [&](const Look& l) {
+        return l.state == int(opt.state) && l.features == int(opt.features) && l.size == size() &&
+               l.dpr == dpr;
+    });
+    if (look == m_looks.end()) {
+        m_looks.push_back({int(opt.state), int(opt.features), size(), dpr, drawLook(opt)});
+        look = m_looks.end() - 1;
+    }
+    QPainter p(this);
+    p.drawPixmap(0, 0, look->picture);
+}
+
+QPixmap CommandButton::drawLook(const QStyleOptionButton& opt)
+{
+    const qreal dpr = devicePixelRatioF();
+    QPixmap picture(size() * dpr);
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
     style()->drawControl(QStyle::CE_PushButton, &opt, &p, this);
     const QRect area = rect().adjusted(3, 2, -3, -2);
-    constexpr int flags = Qt::AlignCenter | Qt::TextWordWrap;
-    p.setFont(fittedFont(area, flags));
-    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-    p.drawText(area, flags, text());
+    p.setFont(fittedFont(area, kCaptionFlags));
+    p.setPen(palette().color(m_looksEnabled ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    p.drawText(area, kCaptionFlags, text());
+    return picture;
 }
 
 QFont CommandButton::fittedFont(const QRect& area, int flags)
 {
-    // Measuring the wrapped caption at every size is the dearest part of a paint, and the buttons
-    // repaint whenever a transaction locks and unlocks them: fit once per caption, size and font.
-    const QFont base = font();
-    if (m_fitted && m_fitText == text() && m_fitArea == area.size() && m_fitBase == base)
+    // Measuring the wrapped caption at every size is dear: once per caption, size and font.
+    if (m_fitArea == area.size())
         return m_fitFont;
-    QFont f = base;
     // Largest size at which the whole caption fits, words wrapped.
+    QFont f = font();
     for (qreal size = f.pointSizeF() > 0 ? f.pointSizeF() : 9.0; size >= 5.0; size -= 0.5) {
         f.setPointSizeF(size);
         const QRect need = QFontMetrics(f).boundingRect(area, flags, text());
         if (need.height() <= area.height() && need.width() <= area.width())
             break;
     }
-    m_fitted = true;
-    m_fitText = text();
     m_fitArea = area.size();
-    m_fitBase = base;
     m_fitFont = f;
     return f;
 }

@@ -11,7 +11,6 @@
 #include "transaction_log.h"
 
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
@@ -34,7 +33,11 @@ constexpr int kSeparatorYPx[] = {200, 352, 408, 464, 520};
 constexpr int kClientWidthPx = 680;
 constexpr int kClientHeightPx = 689;
 // The window repaints at most this often: more than a screen shows, far less than a transaction rate.
-constexpr int kMinRepaintIntervalMs = 8;
+// A transaction's first changes are painted together with its answer when the answer comes within a
+// frame; a longer wait shows them after the frame.
+constexpr int kFrameMs = 16;
+// The locked look of the buttons waits until a transaction has lasted long enough to be seen.
+constexpr int kLockedLookMs = 100;
 constexpr qsizetype kMaxResponseToolTipChars = 400;
 constexpr char kAboutTitle[] = "Trelko Vantel/Corlis series Command Demonstration - Version 1.01";
 
@@ -51,22 +54,27 @@ FrmPelmora::FrmPelmora(SerialPortService& port, DialogService& dialogs, StartOpt
 
     m_engine = new TransactionEngine(m_port, this);
     m_engine->setTimeDivisor(m_options.timeDivisor);
-    m_paintTimer = new QTimer(this);
-    m_paintTimer->setSingleShot(true);
-    m_paintTimer->setTimerType(Qt::PreciseTimer);
-    connect(m_paintTimer, &QTimer::timeout, this, [this] {
-        m_sincePaint.start();
-        QEvent request(QEvent::UpdateRequest);
-        QMainWindow::event(&request);
+    m_frameTimer = new QTimer(this);
+    m_frameTimer->setSingleShot(true);
+    m_frameTimer->setTimerType(Qt::PreciseTimer);
+    m_frameTimer->setInterval(kFrameMs);
+    connect(m_frameTimer, &QTimer::timeout, this, &FrmPelmora::paintHeldBack);
+    m_lockedLookTimer = new QTimer(this);
+    m_lockedLookTimer->setSingleShot(true);
+    m_lockedLookTimer->setInterval(kLockedLookMs);
+    connect(m_lockedLookTimer, &QTimer::timeout, this, [this] {
+        for (auto& [code, button] : m_buttons)
+            button->showLockedLook();
     });
 
     buildWindow();
     buildMenus();
     buildExtraMenus();
     connectEngine();
-    // The log records from the first transaction on, whether or not its window is open.
-    m_logWindow = new TransactionLogWindow(this);
-    connect(this, &FrmPelmora::transactionFinished, m_logWindow, &TransactionLogWindow::append);
+    // The log records from the first transaction on, whether or not its window is open; the window is
+    // built when the first transaction ends or the operator opens it, not at start-up.
+    connect(this, &FrmPelmora::transactionFinished, this,
+            [this](const TransactionRecord& record) { transactionLog().append(record); });
 
     connect(&m_port, &SerialPortService::lost, this, &FrmPelmora::onPortLost);
 
@@ -84,20 +92,29 @@ FrmPelmora::~FrmPelmora()
 
 bool FrmPelmora::event(QEvent* event)
 {
-    // Back-to-back transactions change the boxes, the hints and the buttons thousands of times a second,
-    // and every pass of the event loop would repaint them: far more often than a screen can show, at many
-    // times the cost of the transaction itself. A change after a quiet spell is painted at once; within a
-    // burst the window repaints once per interval, the last change included.
-    if (event->type() == QEvent::UpdateRequest) {
-        if (m_sincePaint.isValid() && m_sincePaint.elapsed() < kMinRepaintIntervalMs) {
-            if (!m_paintTimer->isActive())
-                m_paintTimer->start(static_cast<int>(kMinRepaintIntervalMs - m_sincePaint.elapsed()));
-            return true;
-        }
-        m_paintTimer->stop();
-        m_sincePaint.start();
+    // Held back while a transaction starts: its request is written before anything is painted.
+    if (event->type() == QEvent::UpdateRequest && m_holdPaint) {
+        m_paintPending = true;
+        return true;
     }
     return QMainWindow::event(event);
+}
+
+void FrmPelmora::holdPaint()
+{
+    m_holdPaint = true;
+    m_frameTimer->start();
+}
+
+void FrmPelmora::paintHeldBack()
+{
+    m_holdPaint = false;
+    m_frameTimer->stop();
+    if (!m_paintPending)
+        return;
+    m_paintPending = false;
+    QEvent request(QEvent::UpdateRequest);
+    QMainWindow::event(&request);
 }
 
 void FrmPelmora::closeEvent(QCloseEvent* event)
@@ -272,11 +289,19 @@ void FrmPelmora::buildExtraMenus()
     connect(raw, &QAction::triggered, this, &FrmPelmora::showRawPacket);
 }
 
+TransactionLogWindow& FrmPelmora::transactionLog()
+{
+    if (!m_logWindow)
+        m_logWindow = new TransactionLogWindow(this);
+    return *m_logWindow;
+}
+
 void FrmPelmora::showTransactionLog()
 {
-    m_logWindow->show();
-    m_logWindow->raise();
-    m_logWindow->activateWindow();
+    TransactionLogWindow& log = transactionLog();
+    log.show();
+    log.raise();
+    log.activateWindow();
 }
 
 void FrmPelmora::showRawPacket()

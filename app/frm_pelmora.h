@@ -8,7 +8,6 @@
 #include "common.h"
 #include "transaction_record.h"
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -101,6 +100,8 @@ public:
     // Extra windows reached from the View and Tools menus.
     void showTransactionLog();
     void showRawPacket();
+    // The log window, built on first use; it keeps every transaction whether shown or not.
+    [[nodiscard]] TransactionLogWindow& transactionLog();
 
 Q_SIGNALS:
     void transactionStarted();
@@ -140,6 +141,9 @@ private:
     void drawExternalFont(const CommandInfo& command);
     void composeBarcode(const CommandInfo& command);
 
+    // Repaints wait from a transaction's start until its end or a frame later, whichever comes first.
+    void holdPaint();
+    void paintHeldBack();
     void onTransactionBegun(int depth);
     void onRequestShown(const QString& request);
     void onTransactionEnded(const TransactionOutcome& outcome);
@@ -160,9 +164,11 @@ private:
     // The port failure or closed-port text last put into TxtResponse; cleared once the port opens.
     QString m_portNote;
     QString m_portNotice; // a note of the port that came while a transaction waited
-    QElapsedTimer m_sincePaint;     // since the window last repainted
-    QTimer* m_paintTimer = nullptr; // a repaint held back until the interval has passed
-    TransactionLogWindow* m_logWindow = nullptr;
+    bool m_holdPaint = false;            // a transaction has started and not yet ended nor lasted a frame
+    bool m_paintPending = false;         // a repaint was held back
+    QTimer* m_frameTimer = nullptr;      // ends the hold when the answer takes longer than a frame
+    QTimer* m_lockedLookTimer = nullptr; // shows the locked look once a transaction has lasted a while
+    TransactionLogWindow* m_logWindow = nullptr; // built when first needed
     RawPacketDialog* m_rawDialog = nullptr;
 
     QLineEdit* m_txtCommand = nullptr;

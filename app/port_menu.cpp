@@ -32,8 +32,10 @@ PortMenu::PortMenu(QMenuBar& bar, SerialPortService& port, DialogService& dialog
     m_com1->setChecked(true);
     connect(m_com1, &QAction::triggered, this, [this] { selectPort(1, deviceForPort(1)); });
     connect(m_com2, &QAction::triggered, this, [this] { selectPort(2, deviceForPort(2)); });
-    connect(m_portMenu, &QMenu::aboutToShow, this, &PortMenu::refreshDeviceMenu);
-    refreshDeviceMenu();
+    // Listing the machine's devices reads the system's device tree: done when the menu opens, not at
+    // start-up, so the window shows sooner and the list is current.
+    connect(m_portMenu, &QMenu::aboutToShow, this, [this] { refreshDeviceMenu(true); });
+    refreshDeviceMenu(false);
 
     QMenu* speed = m_setting->addMenu(QStringLiteral("Baud Rate"));
     speed->setObjectName(QStringLiteral("Mnu_BaudRate"));
@@ -61,9 +63,8 @@ QString PortMenu::deviceForPort(int portNumber) const
     return DefaultSerialDevice(portNumber);
 }
 
-void PortMenu::refreshDeviceMenu()
+void PortMenu::refreshDeviceMenu(bool listDevices)
 {
-    // Below "COM 1" and "COM 2": the machine's serial devices and "Other device...".
     for (QAction* a : m_portMenu->actions())
         if (a != m_com1 && a != m_com2) {
             m_portItems->removeAction(a);
@@ -72,7 +73,9 @@ void PortMenu::refreshDeviceMenu()
         }
     m_portMenu->addSeparator();
     const QString current = m_port.portName();
-    for (const SerialDeviceInfo& info : AvailableSerialDevices()) {
+    const std::vector<SerialDeviceInfo> devices =
+        listDevices ? AvailableSerialDevices() : std::vector<SerialDeviceInfo>{};
+    for (const SerialDeviceInfo& info : devices) {
         const QString device = info.device;
         QString label = device;
         if (!info.description.isEmpty())

@@ -35,7 +35,8 @@ Q_SIGNALS:
     void portFailed(const QString& text);
 
 private:
-    void refreshDeviceMenu();
+    // Below "COM 1" and "COM 2": the machine's serial devices (when listDevices) and "Other device...".
+    void refreshDeviceMenu(bool listDevices);
     // "Network device...": HOST:PORT and the kind, as a device text; empty when cancelled or malformed.
     [[nodiscard]] QString askNetworkDevice();
     void selectPort(int portNumber, const QString& device);

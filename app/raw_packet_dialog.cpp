@@ -13,12 +13,16 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace pelmora {
 
 namespace {
 constexpr int kDefaultTimeoutMs = 5000;
+constexpr int kTypingPauseMs = 150;
 
 bool isHexDigit(QChar c)
 {
@@ -85,11 +89,16 @@ RawPacketDialog::RawPacketDialog(TransactionEngine& engine, QWidget* parent)
     m_timeout->setRange(1, 65535);
     m_timeout->setValue(kDefaultTimeoutMs);
     m_timeout->setSuffix(QStringLiteral(" ms"));
-    m_packet = new QLabel(this);
-    m_packet->setObjectName(QStringLiteral("LblRawPacket"));
+    // One line that scrolls, never wrapped: wrapping a packet of 64 KiB of data, 200 000 characters, took
+    // a third of a second, and a read-only line box still lets the whole packet be read and copied.
+    m_packet = new QLineEdit(this);
+    m_packet->setObjectName(QStringLiteral("TxtRawPacket"));
     m_packet->setAccessibleName(QStringLiteral("Packet"));
-    m_packet->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_packet->setWordWrap(true);
+    m_packet->setReadOnly(true);
+    m_packet->setMaxLength(std::numeric_limits<int>::max());
+    QFont unshaped = m_packet->font();
+    unshaped.setStyleStrategy(QFont::PreferNoShaping);
+    m_packet->setFont(unshaped);
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("LblRawError"));
     m_error->setStyleSheet(QStringLiteral("color: #b00000"));
@@ -119,8 +128,14 @@ RawPacketDialog::RawPacketDialog(TransactionEngine& engine, QWidget* parent)
     layout->addLayout(buttons);
     resize(460, sizeHint().height());
 
+    // The packet is built from the whole data box again on every change: while the operator types or
+    // pastes, that waits until the typing pauses, so a keystroke costs the same with 64 KiB as with none.
+    m_refreshTimer = new QTimer(this);
+    m_refreshTimer->setSingleShot(true);
+    m_refreshTimer->setInterval(kTypingPauseMs);
+    connect(m_refreshTimer, &QTimer::timeout, this, &RawPacketDialog::refresh);
     connect(m_command, &QLineEdit::textChanged, this, &RawPacketDialog::refresh);
-    connect(m_data, &QPlainTextEdit::textChanged, this, &RawPacketDialog::refresh);
+    connect(m_data, &QPlainTextEdit::textChanged, m_refreshTimer, qOverload<>(&QTimer::start));
     connect(m_asHex, &QRadioButton::toggled, this, &RawPacketDialog::refresh);
     connect(m_send, &QPushButton::clicked, this, &RawPacketDialog::send);
     connect(close, &QPushButton::clicked, this, &QDialog::hide);
@@ -132,14 +147,19 @@ RawPacketDialog::RawPacketDialog(TransactionEngine& engine, QWidget* parent)
 
 void RawPacketDialog::refresh()
 {
+    m_refreshTimer->stop();
     const RawPacket p = BuildRawPacket(m_command->text(), m_data->toPlainText(), m_asText->isChecked());
     m_packet->setText(p.packet.isEmpty() ? QString() : SpacedHex(p.packet).trimmed());
+    m_packet->setCursorPosition(0);
     m_error->setText(p.error);
     m_send->setEnabled(!p.packet.isEmpty() && !m_engine.running());
 }
 
 void RawPacketDialog::send()
 {
+    // Sent before the typing paused: the preview and any refusal are shown for what goes out.
+    if (m_refreshTimer->isActive())
+        refresh();
     const RawPacket p = BuildRawPacket(m_command->text(), m_data->toPlainText(), m_asText->isChecked());
     if (p.packet.isEmpty() || m_engine.running())
         return;

@@ -10,6 +10,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class QTimer;
 
 namespace pelmora {
 
@@ -41,9 +42,10 @@ private:
     QRadioButton* m_asHex = nullptr;
     QRadioButton* m_asText = nullptr;
     QSpinBox* m_timeout = nullptr;
-    QLabel* m_packet = nullptr;
+    QLineEdit* m_packet = nullptr;
     QLabel* m_error = nullptr;
     QPushButton* m_send = nullptr;
+    QTimer* m_refreshTimer = nullptr; // the packet is built again once typing pauses
 };
 
 } // namespace pelmora

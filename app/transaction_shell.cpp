@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 
 namespace pelmora {
 
@@ -66,9 +67,14 @@ void FrmPelmora::LockCommandButtons(bool lock)
     // The main window's buttons directly: offscreen there may be no active window.
     for (auto& [code, button] : m_buttons)
         if (button->tag() == QLatin1String("1"))
-            button->setEnabled(!lock);
-    if (!lock)
+            button->setLocked(lock);
+    if (lock) {
+        if (!m_lockedLookTimer->isActive())
+            m_lockedLookTimer->start();
+    } else {
+        m_lockedLookTimer->stop();
         setPanels(QString(), QString());
+    }
 }
 
 void FrmPelmora::DecodeResponse(const QString& label)
@@ -83,6 +89,7 @@ void FrmPelmora::SendCommand(const QString& request, int timeoutMs)
 
 void FrmPelmora::onTransactionBegun(int depth)
 {
+    holdPaint();
     Q_EMIT transactionStarted();
     // Locking moves the keyboard focus off the clicked button onto a cancel button, where a later Space
     // or Enter would send a cancel: give it back once the buttons are unlocked.
@@ -92,11 +99,18 @@ void FrmPelmora::onTransactionBegun(int depth)
 
 void FrmPelmora::onRequestShown(const QString& request)
 {
-    m_txtCommand->clear();
-    m_txtSyntax->clear();
-    m_txtSyntax->setText(SpacedHex(request));
-    m_txtCommand->setText(request.mid(2, 2));
-    m_txtSyntax->setCursorPosition(0);
+    // Emptied and filled again in one go, before anything is painted: a box that would show the same
+    // request as before is left as it is, so it is neither laid out nor repainted again.
+    const QString shown = SpacedHex(request);
+    if (m_txtSyntax->text() != shown) {
+        m_txtSyntax->setText(shown);
+        m_txtSyntax->setCursorPosition(0);
+    } else if (m_txtSyntax->cursorPosition() != 0) {
+        m_txtSyntax->setCursorPosition(0);
+    }
+    const QString code = request.mid(2, 2);
+    if (m_txtCommand->text() != code)
+        m_txtCommand->setText(code);
 }
 
 void FrmPelmora::onTransactionEnded(const TransactionOutcome& outcome)
@@ -114,6 +128,8 @@ void FrmPelmora::onTransactionEnded(const TransactionOutcome& outcome)
         focusBefore->window() == window())
         focusBefore->setFocus(Qt::OtherFocusReason);
     Q_EMIT transactionFinished(MakeTransactionRecord(outcome));
+    // The answer is on screen as soon as it has been decoded.
+    paintHeldBack();
 }
 
 } // namespace pelmora

@@ -489,7 +489,8 @@ private Q_SLOTS:
         child<QLineEdit>(dialog, "TxtRawCommand")->setText(command);
         child<QPlainTextEdit>(dialog, "TxtRawData")->setPlainText(data);
         QPushButton* send = button(dialog, "CmdRawSend");
-        QCOMPARE(send->isEnabled(), sends);
+        // The packet is built again once typing pauses.
+        QTRY_COMPARE(send->isEnabled(), sends);
         QCOMPARE(child<QLabel>(dialog, "LblRawError")->text().isEmpty(), sends);
         send->click();
         if (sends) {

@@ -139,17 +139,41 @@ private Q_SLOTS:
         QVERIFY(d && d->isVisible());
         auto* data = d->findChild<QPlainTextEdit*>(QStringLiteral("TxtRawData"));
         auto* send = d->findChild<QPushButton*>(QStringLiteral("CmdRawSend"));
+        // The packet is built again once typing pauses.
         data->setPlainText(QStringLiteral("4"));
-        QVERIFY(!send->isEnabled());
+        QTRY_VERIFY(!send->isEnabled());
         QVERIFY(!d->findChild<QLabel*>(QStringLiteral("LblRawError"))->text().isEmpty());
         data->clear();
-        QCOMPARE(d->findChild<QLabel*>(QStringLiteral("LblRawPacket"))->text(),
-                 QStringLiteral("02 58 03 5B"));
+        QTRY_COMPARE(d->findChild<QLineEdit*>(QStringLiteral("TxtRawPacket"))->text(),
+                     QStringLiteral("02 58 03 5B"));
         QVERIFY(send->isEnabled());
         send->click();
         QCOMPARE(f.port.writes.size(), 1);
         QCOMPARE(f.port.writes.first(), QByteArray("\x02\x58\x03\x5B", 4));
         QVERIFY(f.hints().endsWith(QStringLiteral("ROM Version: V1.0")));
+    }
+
+    void rawPacketSentBeforeTypingPausesIsWhatTheBoxHoldsNow()
+    {
+        ConsoleFixture f;
+        f.answerEveryRequest(0x20, "V1.0");
+        f.window->findChild<QAction*>(QStringLiteral("Mnu_SendRawPacket"))->trigger();
+        auto* d = f.window->findChild<RawPacketDialog*>();
+        auto* data = d->findChild<QPlainTextEdit*>(QStringLiteral("TxtRawData"));
+        auto* packet = d->findChild<QLineEdit*>(QStringLiteral("TxtRawPacket"));
+        // GIVEN data typed a moment ago (the preview still shows the packet without it)
+        data->setPlainText(QStringLiteral("4"));
+        QCOMPARE(packet->text(), QStringLiteral("02 58 03 5B"));
+        // WHEN Send is pressed at once THEN the half byte is refused, and nothing goes out
+        d->send();
+        QVERIFY(f.port.writes.isEmpty());
+        QVERIFY(!d->findChild<QLabel*>(QStringLiteral("LblRawError"))->text().isEmpty());
+        QCOMPARE(packet->text(), QString());
+        // and a whole byte typed just before Send goes out with it
+        data->setPlainText(QStringLiteral("41"));
+        d->send();
+        QCOMPARE(f.port.writes.size(), 1);
+        QCOMPARE(f.port.writes.first(), QByteArray("\x02\x58\x41\x03\x1A", 5));
     }
 };
 

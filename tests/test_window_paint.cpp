@@ -1,0 +1,220 @@
+// What the main window paints during a transaction, and when: the request goes out before any paint,
+// the answer is on screen when the transaction returns, buttons whose look did not change are not
+// repainted, and the locked buttons are disabled at once while their locked look waits a moment.
+// Run on a real X display, an Xvfb of its own: the offscreen platform repaints whole windows.
+#include "console_fixture.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+using namespace pelmora;
+using namespace pelmora::test;
+
+namespace {
+
+// Counts the paints of the window's widgets, and notes what TxtResponse showed when it last painted.
+class PaintWatch final : public QObject {
+public:
+    explicit PaintWatch(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
+    ~PaintWatch() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (event->type() != QEvent::Paint || !w || w->window() != m_window)
+            return false;
+        ++paints;
+        if (qobject_cast<CommandButton*>(w))
+            ++buttonPaints;
+        if (w->objectName() == QLatin1String("TxtResponse"))
+            responsePainted = qobject_cast<QLineEdit*>(w)->text();
+        return false;
+    }
+
+    int paints = 0;
+    int buttonPaints = 0;
+    QString responsePainted;
+
+private:
+    QWidget* m_window;
+};
+
+// An X server for this test alone, stopped when the test ends; none when Xvfb is not installed.
+class OwnXServer {
+public:
+    explicit OwnXServer(bool wanted)
+    {
+        if (!wanted)
+            return;
+        const QByteArray xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb")).toLocal8Bit();
+        int fds[2];
+        if (xvfb.isEmpty() || pipe(fds) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        char* argv[] = {const_cast<char*>(xvfb.constData()),
+                        const_cast<char*>("-displayfd"),
+                        const_cast<char*>("3"),
+                        const_cast<char*>("-nolisten"),
+                        const_cast<char*>("tcp"),
+                        const_cast<char*>("-screen"),
+                        const_cast<char*>("0"),
+                        const_cast<char*>("1024x768x24"),
+                        nullptr};
+        const int rc = posix_spawn(&m_pid, xvfb.constData(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        char number[16] = {};
+        const ssize_t n = rc == 0 ? read(fds[0], number, sizeof number - 1) : -1;
+        close(fds[0]);
+        if (n <= 0) {
+            stop();
+            return;
+        }
+        m_display = ":" + QByteArray(number).trimmed();
+    }
+    ~OwnXServer() { stop(); }
+    [[nodiscard]] const QByteArray& display() const { return m_display; }
+
+private:
+    void stop()
+    {
+        if (m_pid <= 0)
+            return;
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+    pid_t m_pid = -1;
+    QByteArray m_display;
+};
+
+void showAndSettle(ConsoleFixture& f)
+{
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    QTest::qWait(30);
+}
+
+} // namespace
+
+class TestWindowPaint : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void requestGoesOutBeforeAnyPaintAndTheAnswerIsPaintedBeforeTheClickReturns()
+    {
+        ConsoleFixture f;
+        showAndSettle(f);
+        PaintWatch watch(f.window.get());
+        int paintsAtWrite = -1;
+        f.port.onWrite = [&](const QByteArray&) {
+            paintsAtWrite = watch.paints;
+            QTimer::singleShot(0, &f.port, [&] { f.port.deliver(AnswerFrame(0x58, 0x20, "V1.0")); });
+        };
+        f.window->commandButton(0x58)->click();
+        QCOMPARE(paintsAtWrite, 0);
+        QVERIFY(f.response().startsWith(QStringLiteral("02 58 20")));
+        QCOMPARE(watch.responsePainted, f.response());
+        QVERIFY(f.hints().endsWith(QStringLiteral("ROM Version: V1.0")));
+    }
+
+    void aQuickTransactionRepaintsNoButton()
+    {
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            QSKIP("the offscreen platform repaints the whole window; needs Xvfb");
+        ConsoleFixture f;
+        f.answerEveryRequest(0x20, "V1.0");
+        showAndSettle(f);
+        PaintWatch watch(f.window.get());
+        for (int i = 0; i < 3; ++i)
+            f.window->commandButton(0x58)->click();
+        QTest::qWait(30);
+        QCOMPARE(watch.buttonPaints, 0);
+        QVERIFY(watch.paints > 0);
+    }
+
+    void lockedButtonsAreDisabledAtOnceAndLookLockedOnceTheWaitLasts()
+    {
+        // A 21h read waits for a card: 200 ms here, time-outs divided by 100.
+        ConsoleFixture f;
+        showAndSettle(f);
+        CommandButton* rom = f.window->commandButton(0x58);
+        CommandButton* cancel = f.window->commandButton(0x54);
+        bool disabledAtWrite = false;
+        bool lookKeptAtWrite = false;
+        bool clickIgnored = false;
+        bool accessibleDisabled = false;
+        bool lookLockedLater = false;
+        bool cancelLooksEnabled = false;
+        f.port.onWrite = [&](const QByteArray& bytes) {
+            if (bytes.size() != 4 || bytes.at(1) != '\x21')
+                return;
+            disabledAtWrite = !rom->isEnabled();
+            lookKeptAtWrite = rom->looksEnabled();
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(rom);
+            accessibleDisabled = a && a->state().disabled;
+            QTimer::singleShot(20, rom, [&] {
+                const qsizetype before = f.port.writes.size();
+                QTest::mouseClick(rom, Qt::LeftButton);
+                clickIgnored = f.port.writes.size() == before;
+            });
+            QTimer::singleShot(150, rom, [&] {
+                lookLockedLater = !rom->looksEnabled() && !rom->isEnabled();
+                cancelLooksEnabled = cancel->looksEnabled() && cancel->isEnabled();
+            });
+        };
+        f.window->commandButton(0x21)->click();
+        QVERIFY(disabledAtWrite);
+        QVERIFY(lookKeptAtWrite);
+        QVERIFY(accessibleDisabled);
+        QVERIFY(clickIgnored);
+        QVERIFY(lookLockedLater);
+        QVERIFY(cancelLooksEnabled);
+        QVERIFY(f.response().startsWith(QStringLiteral("Time up!")));
+        QVERIFY(rom->isEnabled());
+        QVERIFY(rom->looksEnabled());
+    }
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+#define PELMORA_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PELMORA_SANITIZED 1
+#endif
+#endif
+
+int main(int argc, char* argv[])
+{
+#ifdef PELMORA_SANITIZED
+    // The X platform plugin does not load in the sanitizer build: that run stays offscreen.
+    const OwnXServer x(false);
+#else
+    const OwnXServer x(true);
+#endif
+    if (!x.display().isEmpty()) {
+        qputenv("DISPLAY", x.display());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+    QApplication app(argc, argv);
+    TestWindowPaint test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "test_window_paint.moc"
