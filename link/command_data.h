@@ -31,7 +31,6 @@ constexpr int kWriteTrackDefault = 2;
 
 // --- 46h to 48h: discharge method ----------------------------------------------------------------
 constexpr int kDischargeMethodDefault = 1;
-constexpr int kLastDischargeMethod = 2;
 [[nodiscard]] bool DischargeMethodAccepts(int method);
 [[nodiscard]] QString DischargeMethodData(int method);
 

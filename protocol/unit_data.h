@@ -12,6 +12,10 @@
 
 namespace pelmora {
 
+// ---- Discharge (46h to 48h): the method is a digit, 0 held at the front idle position, 1 discharged to
+// be pulled out, 2 discharged to the back side.
+constexpr int kLastDischargeMethod = 2;
+
 // ---- LED and buzzer (5Ah): a buzzer operation, an LED colour and an LED operation, one byte each.
 
 struct AlertOperation {

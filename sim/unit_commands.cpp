@@ -2,6 +2,7 @@
 #include "unit_commands.h"
 
 #include "codec.h"
+#include "unit_data.h"
 #include "unit_model.h"
 
 namespace pelmora::sim {
@@ -26,10 +27,9 @@ QString writeMask(const QByteArray& data)
     return oneDigit(data, '1', '7');
 }
 
-// 0 held at the front, 1 discharged, 2 to the back side.
 QString dischargeMethod(const QByteArray& data)
 {
-    return oneDigit(data, '0', '2');
+    return oneDigit(data, '0', static_cast<char>('0' + kLastDischargeMethod));
 }
 
 // 50h and 5Bh: 0 or 1.

@@ -3,6 +3,7 @@
 // refuse the unit refuses too.
 #include "barcode_model.h"
 #include "codec.h"
+#include "command_data.h"
 #include "commands.h"
 #include "common.h"
 #include "frm_5a.h"
@@ -282,6 +283,12 @@ private Q_SLOTS:
         row("ESC Y/y horizontal 319", "ESC Y/y", "1", "319", true);
         row("ESC Y/y horizontal 320", "ESC Y/y", "3", "320", false);
 
+        // Discharge methods of 46h to 48h.
+        row("discharge method 0", "discharge", "46", "0", true);
+        row("discharge method 2", "discharge", "47", "2", true);
+        row("discharge method 3", "discharge", "48", "3", false);
+        row("discharge method -1", "discharge", "46", "-1", false);
+
         // Internal image numbers.
         row("image 0", "image number", "", "0", true);
         row("image 1999", "image number", "", "1999", true);
@@ -370,6 +377,10 @@ private Q_SLOTS:
                                                 param.toInt(), value.toInt());
             const QByteArray xy = fact == QLatin1String("ESC X/x") ? value + ",0" : "0," + value;
             unit = unitTakes(0x41, param.toLatin1() + ',' + xy + ",Text");
+        } else if (fact == QLatin1String("discharge")) {
+            const int method = value.toInt();
+            console = DischargeMethodAccepts(method);
+            unit = unitTakes(code, QByteArray::number(method));
         } else if (fact == QLatin1String("image number")) {
             console = InRange(RangeCheckFor(NumberBoxId::ImageNo, true), QString::fromLatin1(value));
             std::set<int> numbers;
