@@ -70,7 +70,7 @@ void FrmPelmora::showHint(const CommandInfo& command, bool withBlanks)
 
 void FrmPelmora::setPanels(const QString& panel1, const QString& panel2)
 {
-    // The panels keep their widths; a text too long for one is there in full as its tool tip.
+    // The panels keep their widths and fit their prompts; the tool tip holds the whole text.
     m_panel1->setText(panel1);
     m_panel1->setToolTip(panel1);
     m_panel2->setText(panel2);

@@ -4,11 +4,14 @@
 
 #include "codec.h"
 #include "dialogs.h"
+#include "hints_view.h"
 #include "port_menu.h"
 #include "raw_packet_dialog.h"
 #include "serial_port.h"
+#include "status_panel.h"
 #include "transaction_engine.h"
 #include "transaction_log.h"
+#include "wrapping_label.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -19,6 +22,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <limits>
 
 namespace pelmora {
@@ -32,6 +36,9 @@ constexpr int kRowTopPx[kGridRows] = {8, 56, 104, 152, 208, 256, 304, 360, 416, 
 constexpr int kSeparatorYPx[] = {200, 352, 408, 464, 520};
 constexpr int kClientWidthPx = 680;
 constexpr int kClientHeightPx = 689;
+constexpr int kStatusBarHeightPx = 22;
+// Bottom edge of the Response box, the lowest control of the client area.
+constexpr int kLowestControlPx = 632 + 28;
 // The window repaints at most this often: more than a screen shows, far less than a transaction rate.
 // A transaction's first changes are painted together with its answer when the answer comes within a
 // frame; a longer wait shows them after the frame.
@@ -200,37 +207,22 @@ void FrmPelmora::buildWindow()
     lblSyntax->setBuddy(m_txtSyntax);
     lblResponse->setBuddy(m_txtResponse);
 
-    m_lblHints = new QLabel(client);
-    m_lblHints->setObjectName(QStringLiteral("LblHints"));
-    m_lblHints->setTextFormat(Qt::PlainText);
-    m_lblHints->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_lblHints->setWordWrap(true);
-    m_lblHints->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_lblHints->setAccessibleName(QStringLiteral("Hints"));
-    m_lblHints->setGeometry(168, 528, 672 - 168, 62); // grows down to just above the Syntax box
-    QFont hintFont = m_lblHints->font();
-    hintFont.setPointSizeF(std::max<qreal>(7.0, hintFont.pointSizeF() - 1.0));
-    m_lblHints->setFont(hintFont);
-
-    client->setFixedSize(kClientWidthPx, kClientHeightPx - 22);
+    // From its place down to just above the Syntax box; a taller text scrolls there.
+    m_hintsView = new HintsView(QRect(168, 528, 672 - 168, 592 - 528), client);
+    m_lblHints = m_hintsView->label();
 
     auto* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBarFrmMain"));
     bar->setSizeGripEnabled(false);
-    bar->setFixedHeight(22);
-    m_panel1 = new QLabel(bar);
-    m_panel1->setObjectName(QStringLiteral("StatusPanel1"));
-    m_panel1->setFixedWidth(380);
-    m_panel1->setAccessibleName(QStringLiteral("Status panel 1"));
-    m_panel2 = new QLabel(bar);
-    m_panel2->setObjectName(QStringLiteral("StatusPanel2"));
-    m_panel2->setFixedWidth(300);
-    m_panel2->setAccessibleName(QStringLiteral("Status panel 2"));
-    for (QLabel* panel : {m_panel1, m_panel2}) {
-        panel->setFrameShape(QFrame::StyledPanel);
-        panel->setFrameShadow(QFrame::Sunken);
+    // Tall enough for a prompt on two lines at the smallest readable size.
+    const int barHeight = std::max(kStatusBarHeightPx, StatusPanel::twoLinesHeight(bar->font()) + 4);
+    bar->setFixedHeight(barHeight);
+    // The bar takes its height from the client area, which keeps room for the Response box.
+    client->setFixedSize(kClientWidthPx, std::max(kClientHeightPx - barHeight, kLowestControlPx));
+    m_panel1 = new StatusPanel(QStringLiteral("StatusPanel1"), QStringLiteral("Status panel 1"), 380, bar);
+    m_panel2 = new StatusPanel(QStringLiteral("StatusPanel2"), QStringLiteral("Status panel 2"), 300, bar);
+    for (QLabel* panel : {m_panel1, m_panel2})
         bar->addWidget(panel);
-    }
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 

@@ -22,6 +22,7 @@ class QTimer;
 namespace pelmora {
 
 class DialogService;
+class HintsView;
 class PortMenu;
 class RawPacketDialog;
 class SerialPortService;
@@ -174,6 +175,7 @@ private:
     QLineEdit* m_txtCommand = nullptr;
     QLineEdit* m_txtSyntax = nullptr;
     QLineEdit* m_txtResponse = nullptr;
+    HintsView* m_hintsView = nullptr;
     QLabel* m_lblHints = nullptr;
     QLabel* m_panel1 = nullptr;
     QLabel* m_panel2 = nullptr;

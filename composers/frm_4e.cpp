@@ -2,6 +2,7 @@
 
 #include "barcode_preview.h"
 #include "number_box.h"
+#include "wrapping_label.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -29,7 +30,7 @@ QLabel* buildPanel(const QString& name, const QString& accessible, QWidget* pare
 {
     auto* panel = new QLabel(parent);
     panel->setObjectName(name);
-    panel->setAccessibleName(accessible);
+    ReadableByAssistiveTechnology(panel, accessible);
     panel->setFrameShape(QFrame::StyledPanel);
     panel->setFrameShadow(QFrame::Sunken);
     panel->setMinimumHeight(panel->fontMetrics().height() + 8);
@@ -210,7 +211,7 @@ QWidget* Frm4E::buildRightColumn()
     dataColumn->addLayout(dataLayout);
     m_lblBarcodeData = new QLabel(fraData);
     m_lblBarcodeData->setObjectName(QStringLiteral("LblBarcodeData"));
-    m_lblBarcodeData->setAccessibleName(QStringLiteral("Barcode Data"));
+    ReadableByAssistiveTechnology(m_lblBarcodeData, QStringLiteral("Barcode Data"));
     m_lblBarcodeData->setFrameShape(QFrame::StyledPanel);
     m_lblBarcodeData->setFrameShadow(QFrame::Sunken);
     m_lblBarcodeData->setMinimumHeight(kKeyHeightPx);

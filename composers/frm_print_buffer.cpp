@@ -2,6 +2,7 @@
 
 #include "number_box.h"
 #include "unit_data.h"
+#include "wrapping_label.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -121,7 +122,7 @@ QLabel* buildPanel(const QString& name, const QString& accessible, QWidget* pare
 {
     auto* panel = new QLabel(parent);
     panel->setObjectName(name);
-    panel->setAccessibleName(accessible);
+    ReadableByAssistiveTechnology(panel, accessible);
     panel->setFrameShape(QFrame::StyledPanel);
     panel->setFrameShadow(QFrame::Sunken);
     panel->setWordWrap(true);

@@ -6,6 +6,7 @@
 #include "common.h"
 #include "dialogs.h"
 #include "dot_grid_widget.h"
+#include "wrapping_label.h"
 
 #include <QComboBox>
 #include <QCompleter>
@@ -96,7 +97,7 @@ FrmExternalFont::FrmExternalFont(Common& common, DialogService& dialogs, QWidget
     m_statusBar->setSizeGripEnabled(false);
     m_statusPanel = new QLabel(m_statusBar);
     m_statusPanel->setObjectName(QStringLiteral("StatusBarExImagePanel"));
-    m_statusPanel->setAccessibleName(QStringLiteral("Status"));
+    ReadableByAssistiveTechnology(m_statusPanel, QStringLiteral("Status"));
     m_statusBar->addWidget(m_statusPanel, 1);
 
     auto* layout = new QVBoxLayout(this);

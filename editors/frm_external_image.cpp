@@ -7,6 +7,7 @@
 #include "dialogs.h"
 #include "dot_grid_widget.h"
 #include "number.h"
+#include "wrapping_label.h"
 
 #include <QEvent>
 #include <QGroupBox>
@@ -106,7 +107,7 @@ FrmExternalImage::FrmExternalImage(Common& common, DialogService& dialogs, QWidg
     m_statusBar->setSizeGripEnabled(false);
     m_statusPanel = new QLabel(m_statusBar);
     m_statusPanel->setObjectName(QStringLiteral("StatusBarExImagePanel"));
-    m_statusPanel->setAccessibleName(QStringLiteral("Status"));
+    ReadableByAssistiveTechnology(m_statusPanel, QStringLiteral("Status"));
     m_statusBar->addWidget(m_statusPanel, 1);
 
     // The window keeps its size while the grid or "Set" is hidden, so nothing jumps under the mouse.

@@ -1,5 +1,7 @@
 #include "dialogs.h"
 
+#include "wrapping_label.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
@@ -9,14 +11,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QTextLayout>
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 namespace pelmora {
@@ -25,110 +24,6 @@ namespace {
 
 // Room the window manager takes from a title bar for its icon and buttons.
 constexpr int kTitleDecorationPx = 140;
-
-// Prose wraps at blanks; a run without one that is longer than a line (the 144 digits of a font's
-// data) wraps inside the run, so a box never needs to be wider than the screen to show its text whole.
-constexpr int kProseWidthPx = 500;
-
-QString laidOutText(const QString& text)
-{
-    QString lines = text;
-    lines.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
-    lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    lines.replace(QLatin1Char('\r'), QChar::LineSeparator);
-    return lines;
-}
-
-// The text of a message box, in place of QMessageBox's own label, which wraps only at blanks. It keeps
-// the text as given (text() is what the box was asked to show) and only draws it wrapped.
-class MessageText final : public QLabel {
-public:
-    MessageText(const QString& text, QWidget* parent) : QLabel(text, parent)
-    {
-        setObjectName(QStringLiteral("pelmora_msgbox_text"));
-        setTextFormat(Qt::PlainText);
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-
-    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
-    [[nodiscard]] int heightForWidth(int width) const override
-    {
-        return static_cast<int>(std::ceil(layOut(width, nullptr).height()));
-    }
-    [[nodiscard]] QSize sizeHint() const override
-    {
-        const int width = preferredWidth();
-        return {width, heightForWidth(width)};
-    }
-    [[nodiscard]] QSize minimumSizeHint() const override
-    {
-        // Any width will do (long runs wrap); the box's own width rules decide.
-        const int width = std::min(preferredWidth(), fontMetrics().averageCharWidth() * 8);
-        return {width, heightForWidth(width)};
-    }
-
-    // Width of the longest line as written, without wrapping.
-    [[nodiscard]] int naturalWidth() const
-    {
-        return static_cast<int>(std::ceil(layOut(std::numeric_limits<int>::max() / 4, nullptr).width()));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setPen(palette().color(QPalette::WindowText));
-        QTextLayout layout;
-        layOut(width(), &layout);
-        layout.draw(&painter, QPointF(0, 0));
-    }
-
-private:
-    // Prose as wide as kProseWidthPx or its longest word, like QMessageBox's own label.
-    [[nodiscard]] int preferredWidth() const
-    {
-        const int natural = naturalWidth();
-        if (natural <= kProseWidthPx)
-            return natural;
-        return std::min(natural, std::max(kProseWidthPx, longestWordWidth() + 1));
-    }
-
-    [[nodiscard]] int longestWordWidth() const
-    {
-        int longest = 0;
-        for (const QString& word :
-             text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
-            longest = std::max(longest, fontMetrics().horizontalAdvance(word));
-        return longest;
-    }
-
-    // Lays the text out in lines of at most width pixels; returns the size it takes.
-    QSizeF layOut(int width, QTextLayout* into) const
-    {
-        QTextLayout local;
-        QTextLayout& layout = into ? *into : local;
-        layout.setText(laidOutText(text()));
-        layout.setFont(font());
-        QTextOption option(Qt::AlignLeft);
-        // A text with a run longer than the line is data (digits), best read in full lines.
-        option.setWrapMode(longestWordWidth() > width ? QTextOption::WrapAnywhere : QTextOption::WordWrap);
-        layout.setTextOption(option);
-        const qreal leading = fontMetrics().leading();
-        qreal y = 0;
-        qreal widest = 0;
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(std::max(1, width));
-            line.setPosition(QPointF(0, y));
-            y += line.height() + leading;
-            widest = std::max(widest, line.naturalTextWidth());
-        }
-        layout.endLayout();
-        return {widest, y};
-    }
-};
 
 // A message box that shows its whole text and title and is never wider than the screen. A Yes/No box
 // waits for Yes or No: Escape and the close box do nothing there, as a question that two of the
@@ -141,7 +36,8 @@ public:
     {
         QMessageBox::setText(text);
         delete m_text;
-        m_text = new MessageText(text, this);
+        m_text = new WrappingLabel(text, this);
+        m_text->setObjectName(QStringLiteral("pelmora_msgbox_text"));
     }
 
     void setMustAnswer(bool mustAnswer)
@@ -239,7 +135,7 @@ private:
         }
     }
 
-    MessageText* m_text = nullptr;
+    WrappingLabel* m_text = nullptr;
     bool m_mustAnswer = false;
 };
 

@@ -223,7 +223,8 @@ private Q_SLOTS:
             if (auto* label = qobject_cast<QLabel*>(widget))
                 QCOMPARE(label->text(), QLatin1String(c.text));
         }
-        QCOMPARE(child(w, "LblHints")->pos(), QPoint(168, 528));
+        // The hints scroll inside a room of their own; the label starts where the room does.
+        QCOMPARE(child(w, "LblHints")->mapTo(w.centralWidget(), QPoint(0, 0)), QPoint(168, 528));
         QCOMPARE(child(w, "StatusPanel1")->width(), 380);
         QCOMPARE(child(w, "StatusPanel2")->width(), 300);
         QVERIFY(child(w, "StatusPanel2")->geometry().right() < w.statusBar()->width());

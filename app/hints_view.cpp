@@ -1,0 +1,70 @@
+#include "hints_view.h"
+
+#include "wrapping_label.h"
+
+#include <QEvent>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace pelmora {
+
+HintsView::HintsView(const QRect& room, QWidget* parent) : QScrollArea(parent)
+{
+    setObjectName(QStringLiteral("HintsView"));
+    setGeometry(room);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setWidgetResizable(false);
+    // The label reads as part of the window, not as a box of its own.
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+
+    m_label = new WrappingLabel;
+    m_label->setObjectName(QStringLiteral("LblHints"));
+    m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_label->setAutoFillBackground(false);
+    QFont hintFont = m_label->font();
+    hintFont.setPointSizeF(std::max<qreal>(7.0, hintFont.pointSizeF() - 1.0));
+    m_label->setFont(hintFont);
+    ReadableByAssistiveTechnology(m_label, QStringLiteral("Hints"));
+    setWidget(m_label);
+    setFocusPolicy(Qt::NoFocus);
+    fit();
+}
+
+bool HintsView::viewportEvent(QEvent* event)
+{
+    // A new text asks the label's parent for a new layout.
+    if (event->type() == QEvent::LayoutRequest)
+        fit();
+    return QScrollArea::viewportEvent(event);
+}
+
+void HintsView::showEvent(QShowEvent* event)
+{
+    QScrollArea::showEvent(event);
+    fit();
+}
+
+void HintsView::fit()
+{
+    const QString text = m_label->text();
+    int width = this->width();
+    int height = m_label->heightForWidth(width);
+    const bool scrolls = height > this->height();
+    if (scrolls) {
+        width -= verticalScrollBar()->sizeHint().width();
+        height = m_label->heightForWidth(width);
+    }
+    m_label->resize(width, std::max(height, scrolls ? height : this->height()));
+    if (text == m_fittedText)
+        return;
+    // An answer added to the hint shows its end; a new hint shows its start.
+    const bool appended = !m_fittedText.isEmpty() && text.startsWith(m_fittedText);
+    m_fittedText = text;
+    verticalScrollBar()->setValue(appended ? verticalScrollBar()->maximum() : 0);
+}
+
+} // namespace pelmora

@@ -1,0 +1,46 @@
+// Labels whose text changes as the console runs: the hints, message texts and status panels.
+#pragma once
+
+#include <QLabel>
+
+class QTextLayout;
+
+namespace pelmora {
+
+// Text that changes as the console runs (an answer, a prompt) reaches assistive technology as the label's
+// name: the label gets no accessible name of its own, which would replace its text, and says what it is
+// in its description instead.
+void ReadableByAssistiveTechnology(QLabel* label, const QString& whatItIs);
+
+// A plain-text label that wraps at blanks and, where a run without one is longer than a line (the digits
+// of a track or a font), inside the run. text() stays the text as given; only the drawing is wrapped.
+class WrappingLabel : public QLabel {
+public:
+    explicit WrappingLabel(QWidget* parent = nullptr);
+    WrappingLabel(const QString& text, QWidget* parent);
+
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override;
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
+
+    // Width of the longest line as written, without wrapping.
+    [[nodiscard]] int naturalWidth() const;
+    // Widest line once laid out in lines of at most width pixels.
+    [[nodiscard]] int widestLine(int width) const;
+    // Width below which prose is not wrapped, as QMessageBox wraps its text.
+    void setProseWidth(int widthPx) { m_proseWidthPx = widthPx; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    [[nodiscard]] int preferredWidth() const;
+    [[nodiscard]] int longestWordWidth() const;
+    // Lays the text out in lines of at most width pixels; returns the size it takes.
+    QSizeF layOut(int width, QTextLayout* into) const;
+
+    int m_proseWidthPx = 500;
+};
+
+} // namespace pelmora

@@ -1,0 +1,128 @@
+"""Drives the console through AT-SPI, as a screen reader user would, against the simulated unit.
+
+- 58h: the hints' accessible name ends with the ROM version line.
+- 5Ah: options toggled through AT-SPI (not clicked) are the ones sent.
+"""
+import os
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+BUILD = os.environ["PELMORA_BUILD_DIR"]
+ROM = "ATSPI Ver 9.87"
+
+
+def wait_for(what, find, seconds=20.0):
+    """Retries find() until it gives something; the buses and the window take a while to come up."""
+    deadline = time.monotonic() + seconds
+    last_error = None
+    while time.monotonic() < deadline:
+        try:
+            found = find()
+            if found:
+                return found
+        except Exception as error:  # the bus may not answer yet, or a window is being replaced
+            last_error = error
+        time.sleep(0.2)
+    sys.exit(f"FAIL: {what} (last error: {last_error})")
+
+
+def children(node):
+    try:
+        return [node.getChildAtIndex(i) for i in range(node.childCount)]
+    except Exception:
+        return []
+
+
+def walk(node):
+    yield node
+    for child in children(node):
+        if child is not None:
+            yield from walk(child)
+
+
+def find(root, role=None, name=None, description=None):
+    for node in walk(root):
+        try:
+            if role is not None and node.getRoleName() != role:
+                continue
+            if name is not None and node.name != name:
+                continue
+            if description is not None and node.description != description:
+                continue
+            return node
+        except Exception:
+            continue
+    return None
+
+
+def app():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for a in children(desktop):
+        if a is not None and a.name == "pelmora":
+            return a
+    return None
+
+
+def press(node, action):
+    actions = node.queryAction()
+    for i in range(actions.nActions):
+        if actions.getName(i).lower() == action:
+            actions.doAction(i)
+            return
+    sys.exit(f"FAIL: {node.name!r} offers no {action!r} action")
+
+
+def text_of(node):
+    t = node.queryText()
+    return t.getText(0, t.characterCount)
+
+
+def main():
+    unit = subprocess.Popen(
+        [f"{BUILD}/sim/pelmora-unit", "--quiet", "--rom-version", ROM],
+        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    device = unit.stdout.readline().strip()
+    env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
+    console = subprocess.Popen([f"{BUILD}/app/pelmora", "--port", device], env=env)
+    failures = []
+    try:
+        pelmora = wait_for("the console on the accessibility bus", app, 60)
+        rom_button = wait_for("the 58h button", lambda: find(pelmora, "push button", "ROM Version Request 58"))
+        press(rom_button, "press")
+        hints = wait_for("the hints label", lambda: find(pelmora, description="Hints"))
+        line = f"ROM Version: {ROM}"
+        read = wait_for(f"hints that end with {line!r}",
+                        lambda: hints.name if hints.name.endswith(line) else None, 15)
+        print(f"ok: the hints read {read!r}")
+
+        press(find(pelmora, "push button", "LED, Buzzer Control 5A"), "press")
+        composer = wait_for("the 5Ah composer", lambda: find(pelmora, role="dialog", name="Form5A"))
+        for frame_name, option_name in (("Buzzer - Alert Cycles", "1 Cycle"), ("LED Color", "Red"),
+                                        ("LED - Alert Cycle", "Flashing")):
+            frame = wait_for(frame_name, lambda: find(composer, name=frame_name))
+            option = wait_for(option_name, lambda: find(frame, "radio button", option_name))
+            press(option, "toggle")
+            wait_for(f"{option_name} checked",
+                     lambda: option.getState().contains(pyatspi.STATE_CHECKED), 5)
+        press(find(composer, "push button", "Next"), "press")
+        syntax = wait_for("the Syntax box", lambda: find(pelmora, "text", "Syntax"))
+        expected = "02 5A 33 32 32 03 6A"
+        sent = wait_for(f"the Syntax box showing {expected}",
+                        lambda: text_of(syntax) if text_of(syntax).strip() == expected else None, 15)
+        print(f"ok: toggled options sent {sent.strip()!r}")
+    finally:
+        console.terminate()
+        unit.terminate()
+        for process in (console, unit):
+            try:
+                process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
