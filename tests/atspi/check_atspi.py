@@ -14,11 +14,16 @@ BUILD = os.environ["PELMORA_BUILD_DIR"]
 ROM = "ATSPI Ver 9.87"
 
 
+CONSOLE = None
+
+
 def wait_for(what, find, seconds=20.0):
     """Retries find() until it gives something; the buses and the window take a while to come up."""
     deadline = time.monotonic() + seconds
     last_error = None
     while time.monotonic() < deadline:
+        if CONSOLE is not None and CONSOLE.poll() is not None:
+            sys.exit(f"FAIL: {what}: the console ended (exit status {CONSOLE.returncode})")
         try:
             found = find()
             if found:
@@ -86,16 +91,19 @@ def main():
         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     device = unit.stdout.readline().strip()
     env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
-    console = subprocess.Popen([f"{BUILD}/app/pelmora", "--port", device], env=env)
-    failures = []
+    global CONSOLE
+    console = CONSOLE = subprocess.Popen([f"{BUILD}/app/pelmora", "--port", device], env=env)
     try:
         pelmora = wait_for("the console on the accessibility bus", app, 60)
         rom_button = wait_for("the 58h button", lambda: find(pelmora, "push button", "ROM Version Request 58"))
         press(rom_button, "press")
-        hints = wait_for("the hints label", lambda: find(pelmora, description="Hints"))
         line = f"ROM Version: {ROM}"
-        read = wait_for(f"hints that end with {line!r}",
-                        lambda: hints.name if hints.name.endswith(line) else None, 15)
+
+        def hints_read():
+            hints = find(pelmora, description="Hints")
+            return hints.name if hints is not None and hints.name.endswith(line) else None
+
+        read = wait_for(f"hints that end with {line!r}", hints_read, 30)
         print(f"ok: the hints read {read!r}")
 
         press(find(pelmora, "push button", "LED, Buzzer Control 5A"), "press")
@@ -108,10 +116,13 @@ def main():
             wait_for(f"{option_name} checked",
                      lambda: option.getState().contains(pyatspi.STATE_CHECKED), 5)
         press(find(composer, "push button", "Next"), "press")
-        syntax = wait_for("the Syntax box", lambda: find(pelmora, "text", "Syntax"))
         expected = "02 5A 33 32 32 03 6A"
-        sent = wait_for(f"the Syntax box showing {expected}",
-                        lambda: text_of(syntax) if text_of(syntax).strip() == expected else None, 15)
+
+        def syntax_shows():
+            syntax = find(pelmora, "text", "Syntax")
+            return text_of(syntax) if syntax is not None and text_of(syntax).strip() == expected else None
+
+        sent = wait_for(f"the Syntax box showing {expected}", syntax_shows, 30)
         print(f"ok: toggled options sent {sent.strip()!r}")
     finally:
         console.terminate()
@@ -121,7 +132,7 @@ def main():
                 process.wait(timeout=10)
             except subprocess.TimeoutExpired:
                 process.kill()
-    return 1 if failures else 0
+    return 0
 
 
 if __name__ == "__main__":

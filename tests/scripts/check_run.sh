@@ -58,21 +58,33 @@ run_without_terminal quit
 run_without_terminal kill-unit
 run_without_terminal console
 
-# With a terminal (script gives it one): the unit killed first, then the console closed.
-before=$(ls /tmp | grep -c '^pelmora-unit\.' || true)
-script -qefc "bash '$src/scripts/run'" "$work/tty.typescript" </dev/null >/dev/null 2>&1 &
+# With a terminal (script gives it one): the unit killed first, then the console closed. Its files go
+# to a directory of this check's own (mktemp follows TMPDIR), so other runs cannot confuse it.
+descendant() { # the first process below $1 whose command line matches $2
+    local pid
+    for pid in $(pgrep -P "$1"); do
+        if tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q -- "$2"; then echo "$pid"; return; fi
+        descendant "$pid" "$2" && return
+    done
+    return 1
+}
+mkdir "$work/tty-tmp"
+TMPDIR=$work/tty-tmp script -qefc "bash '$src/scripts/run'" /dev/null </dev/null >/dev/null 2>&1 &
 scriptpid=$!
-if wait_for "pgrep -f -x '.*$build/app/pelmora --port .*' >/dev/null"; then
-    console=$(pgrep -f -x ".*$build/app/pelmora --port .*" | head -n 1)
-    run=$(ps -o ppid= -p "$console" | tr -d ' ')
+run=""
+if wait_for 'run=$(descendant $scriptpid scripts/run) && [ -n "$(child $run pelmora)" ] && [ -n "$(child $run pelmora-unit)" ]'; then
+    console=$(child "$run" pelmora)
     unit=$(child "$run" pelmora-unit)
     kill -KILL "$unit"
-    wait_for "! kill -0 $unit 2>/dev/null" || fail "terminal: the unit did not end"
     kill -TERM "$console"
     wait_for "! kill -0 $run 2>/dev/null" || fail "terminal: scripts/run did not end"
-    after=$(ls /tmp | grep -c '^pelmora-unit\.' || true)
-    [ "$after" -le "$before" ] || fail "terminal: a log was left behind in /tmp"
-    echo "ok: with a terminal, unit killed first"
+    kill -0 "$unit" 2>/dev/null && fail "terminal: the unit was left running"
+    left=$(ls -A "$work/tty-tmp" | grep '^pelmora-unit' || true)
+    if [ -n "$left" ]; then
+        fail "terminal: left behind: $left"
+    else
+        echo "ok: with a terminal, unit killed first"
+    fi
 else
     fail "terminal: the console did not start"
 fi
