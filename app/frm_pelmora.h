@@ -186,6 +186,11 @@ private:
 };
 
 // Text shown when a command is sent while the port is closed.
+// What the Response box and the hints show of a long text: its first maxChars and how many bytes were
+// received in all. An answer of the unit is short; a longer one shows whole in the transaction log.
+constexpr qsizetype kShownResponseChars = 3 * 1024; // 1 KiB of answer bytes as spaced hex
+constexpr qsizetype kShownHintChars = 1024;
+[[nodiscard]] QString ShownAnswerText(const QString& text, qsizetype maxChars, qsizetype receivedBytes);
 [[nodiscard]] QString PortClosedText(const QString& device);
 // Text shown when the device goes away.
 [[nodiscard]] QString PortLostText(const QString& reason);

@@ -26,16 +26,30 @@ QString PortLostText(const QString& reason)
         .arg(reason);
 }
 
+QString ShownAnswerText(const QString& text, qsizetype maxChars, qsizetype receivedBytes)
+{
+    // Only a text made long by what was received: a port's message names its device in full.
+    if (text.size() <= maxChars || receivedBytes <= maxChars / 3)
+        return text;
+    return text.left(maxChars) +
+           QStringLiteral(" ... (%1 bytes received in all; View > Transaction Log copies or saves the whole)")
+               .arg(receivedBytes);
+}
+
 void FrmPelmora::connectEngine()
 {
     m_engine->setPortTexts([](const QString& device) { return PortClosedText(device); },
                            [](const QString& reason) { return PortLostText(reason); });
     connect(m_engine, &TransactionEngine::begun, this, &FrmPelmora::onTransactionBegun);
     connect(m_engine, &TransactionEngine::requestShown, this, &FrmPelmora::onRequestShown);
-    connect(m_engine, &TransactionEngine::responseChanged, this,
-            [this](const QString& text) { m_txtResponse->setText(text); });
-    connect(m_engine, &TransactionEngine::answerDecoded, this,
-            [this](const QString& line) { m_lblHints->setText(m_lblHints->text() + line); });
+    // Laying out megabytes of an answer froze the window for seconds: the boxes show its start.
+    connect(m_engine, &TransactionEngine::responseChanged, this, [this](const QString& text) {
+        m_txtResponse->setText(ShownAnswerText(text, kShownResponseChars, m_engine->received().size()));
+    });
+    connect(m_engine, &TransactionEngine::answerDecoded, this, [this](const QString& line) {
+        m_lblHints->setText(m_lblHints->text() +
+                            ShownAnswerText(line, kShownHintChars, m_engine->received().size()));
+    });
     connect(m_engine, &TransactionEngine::ended, this, &FrmPelmora::onTransactionEnded);
     connect(&m_port, &SerialPortService::lost, this, &FrmPelmora::onPortLost);
 }
@@ -79,7 +93,9 @@ void FrmPelmora::LockCommandButtons(bool lock)
 
 void FrmPelmora::DecodeResponse(const QString& label)
 {
-    m_lblHints->setText(m_lblHints->text() + DecodeResponseLine(m_engine->receivedHex(), label));
+    m_lblHints->setText(m_lblHints->text() +
+                        ShownAnswerText(DecodeResponseLine(m_engine->receivedHex(), label), kShownHintChars,
+                                        m_engine->received().size()));
 }
 
 void FrmPelmora::SendCommand(const QString& request, int timeoutMs)

@@ -2,6 +2,7 @@
 // length with all of it one step away; saving refuses a target that is not a regular file, names the
 // system's reason on failure, and leaves what was there before intact on every failure.
 #include "codec.h"
+#include "console_fixture.h"
 #include "transaction.h"
 #include "transaction_log.h"
 
@@ -200,6 +201,28 @@ private Q_SLOTS:
         log.copySelection();
         const QString copied = QApplication::clipboard()->text();
         QVERIFY(copied.contains(SpacedHex(BytesToHex(r.request)).trimmed() + QLatin1Char('\t')));
+    }
+
+    // A valid answer of nearly 1 MiB: the boxes show its start and how much came, the log all of it.
+    void hugeAnswerShownInPartWholeInLog()
+    {
+        test::ConsoleFixture f;
+        const QByteArray data(1024 * 1024 - 16, 'A');
+        f.answerEveryRequest(0x20, data);
+        f.window->commandButton(0x58)->click();
+        const QString response = f.response();
+        QVERIFY(response.startsWith(QStringLiteral("02 58 20 41 41 ")));
+        QVERIFY2(response.size() < kShownResponseChars + 200, qPrintable(response.right(200)));
+        const QString received = QString::number(data.size() + 6);
+        QVERIFY2(response.contains(received + QStringLiteral(" bytes received in all")),
+                 qPrintable(response.right(200)));
+        const QString hintLine = f.hints().section(QStringLiteral("\r\n"), -1);
+        QVERIFY(hintLine.startsWith(QStringLiteral("ROM Version: AAAA")));
+        QVERIFY(hintLine.size() < kShownHintChars + 200);
+        QVERIFY(hintLine.contains(received + QStringLiteral(" bytes received in all")));
+        auto* log = f.window->findChild<TransactionLogWindow*>();
+        QVERIFY(log);
+        QCOMPARE(log->model().cell(0, TransactionLogModel::Answer).size(), 3 * (data.size() + 5) - 1);
     }
 
     // While the window is shown, a burst of rows reaches the table in one insertion.
