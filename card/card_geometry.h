@@ -1,0 +1,50 @@
+// The card's coordinate spaces. The face is held as the unit's image area sees it: 480 dot columns by
+// 320 dot rows (40 bands of eight), origin at the top left. A print header's arrangement direction picks
+// a space of its own: horizontal is the face itself; vertical is the card turned a quarter, 320 wide and
+// 480 high, whose origin lies at the face's top right.
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+
+namespace pelmora {
+
+constexpr int kFaceWidthDots = 480;
+constexpr int kFaceHeightDots = 320;
+constexpr int kBandDots = 8;
+
+enum class Orientation { Vertical, Horizontal };
+
+// Directions 0 and 2 are vertical, 1 and 3 horizontal.
+[[nodiscard]] constexpr Orientation ArrangementOrientation(int arrangement)
+{
+    return (arrangement & 1) ? Orientation::Horizontal : Orientation::Vertical;
+}
+// Directions 0 and 1 overwrite what lies under a character; 2 and 3 add to it.
+[[nodiscard]] constexpr bool ArrangementOverwrites(int arrangement)
+{
+    return arrangement == 0 || arrangement == 1;
+}
+[[nodiscard]] constexpr int SpaceWidth(Orientation o)
+{
+    return o == Orientation::Vertical ? kFaceHeightDots : kFaceWidthDots;
+}
+[[nodiscard]] constexpr int SpaceHeight(Orientation o)
+{
+    return o == Orientation::Vertical ? kFaceWidthDots : kFaceHeightDots;
+}
+
+// The face dot of a point of the space.
+[[nodiscard]] constexpr QPoint ToFace(Orientation o, int x, int y)
+{
+    return o == Orientation::Vertical ? QPoint(kFaceWidthDots - 1 - y, x) : QPoint(x, y);
+}
+// The point of the space that a face dot is.
+[[nodiscard]] constexpr QPoint FromFace(Orientation o, int faceX, int faceY)
+{
+    return o == Orientation::Vertical ? QPoint(faceY, kFaceWidthDots - 1 - faceX) : QPoint(faceX, faceY);
+}
+// The face rectangle that a rectangle of the space covers.
+[[nodiscard]] QRect RectToFace(Orientation o, const QRect& r);
+
+} // namespace pelmora
