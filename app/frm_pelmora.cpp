@@ -2,6 +2,7 @@
 // dispatch of the command buttons live in files of their own.
 #include "frm_pelmora.h"
 
+#include "card_face_window.h"
 #include "codec.h"
 #include "dialogs.h"
 #include "hints_view.h"
@@ -82,6 +83,9 @@ FrmPelmora::FrmPelmora(SerialPortService& port, DialogService& dialogs, StartOpt
     // built when the first transaction ends or the operator opens it, not at start-up.
     connect(this, &FrmPelmora::transactionFinished, this,
             [this](const TransactionRecord& record) { transactionLog().append(record); });
+    // So does the card face.
+    m_cardFace = new CardFaceWindow(m_dialogs, this);
+    connect(this, &FrmPelmora::transactionFinished, m_cardFace, &CardFaceWindow::takeTransaction);
 
     connect(&m_port, &SerialPortService::lost, this, &FrmPelmora::onPortLost);
 
@@ -274,6 +278,9 @@ void FrmPelmora::buildExtraMenus()
     QAction* log = view->addAction(QStringLiteral("Transaction Log"));
     log->setObjectName(QStringLiteral("Mnu_TransactionLog"));
     connect(log, &QAction::triggered, this, &FrmPelmora::showTransactionLog);
+    QAction* face = view->addAction(QStringLiteral("Card Face"));
+    face->setObjectName(QStringLiteral("Mnu_CardFace"));
+    connect(face, &QAction::triggered, this, &FrmPelmora::showCardFace);
     QMenu* tools = menuBar()->addMenu(QStringLiteral("Tools"));
     tools->setObjectName(QStringLiteral("Mnu_Tools"));
     QAction* raw = tools->addAction(QStringLiteral("Send Raw Packet..."));
@@ -294,6 +301,15 @@ void FrmPelmora::showTransactionLog()
     log.show();
     log.raise();
     log.activateWindow();
+}
+
+void FrmPelmora::showCardFace()
+{
+    if (!m_cardFace->isVisible())
+        m_cardFace->move(frameGeometry().topRight() + QPoint(8, 0));
+    m_cardFace->show();
+    m_cardFace->raise();
+    m_cardFace->activateWindow();
 }
 
 void FrmPelmora::showRawPacket()

@@ -21,6 +21,7 @@ class QTimer;
 
 namespace pelmora {
 
+class CardFaceWindow;
 class DialogService;
 class HintsView;
 class PortMenu;
@@ -103,6 +104,8 @@ public:
     void showRawPacket();
     // The log window, built on first use; it keeps every transaction whether shown or not.
     [[nodiscard]] TransactionLogWindow& transactionLog();
+    void showCardFace();
+    [[nodiscard]] CardFaceWindow* cardFaceWindow() const { return m_cardFace; }
 
 Q_SIGNALS:
     void transactionStarted();
@@ -171,6 +174,7 @@ private:
     QTimer* m_lockedLookTimer = nullptr; // shows the locked look once a transaction has lasted a while
     TransactionLogWindow* m_logWindow = nullptr; // built when first needed
     RawPacketDialog* m_rawDialog = nullptr;
+    CardFaceWindow* m_cardFace = nullptr;
 
     QLineEdit* m_txtCommand = nullptr;
     QLineEdit* m_txtSyntax = nullptr;

@@ -1,5 +1,6 @@
 // Print buffer and image commands: each opens its composer with the main window hidden, then sends what
 // the composer left in ComposedData.
+#include "card_face_window.h"
 #include "codec.h"
 #include "frm_4e.h"
 #include "frm_external_font.h"
@@ -68,7 +69,10 @@ void FrmPelmora::composePrintBuffer(const CommandInfo& command)
     startComposerCommand(command);
     m_common.PrintDataMode = printData;
     FrmPrintBuffer composer(m_common, m_dialogs, this);
+    // The card face outlines the text where it would land, for as long as it is being composed.
+    connect(&composer, &FrmPrintBuffer::draftChanged, m_cardFace, &CardFaceWindow::setDraft);
     showComposer(&composer, true);
+    m_cardFace->clearDraft();
     // 42h closed without ">>>": nothing was composed, so nothing is sent.
     if (printData || composer.composed())
         sendComposed(command);

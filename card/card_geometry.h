@@ -4,21 +4,22 @@
 // 480 high, whose origin lies at the face's top right.
 #pragma once
 
+#include "unit_data.h"
+
 #include <QPoint>
 #include <QRect>
 
 namespace pelmora {
 
-constexpr int kFaceWidthDots = 480;
-constexpr int kFaceHeightDots = 320;
-constexpr int kBandDots = 8;
+constexpr int kFaceWidthDots = kCardLongDots;
+constexpr int kFaceHeightDots = kCardShortDots;
+constexpr int kBandDots = kDotsPerBand;
 
 enum class Orientation { Vertical, Horizontal };
 
-// Directions 0 and 2 are vertical, 1 and 3 horizontal.
 [[nodiscard]] constexpr Orientation ArrangementOrientation(int arrangement)
 {
-    return (arrangement & 1) ? Orientation::Horizontal : Orientation::Vertical;
+    return ArrangementVertical(arrangement) ? Orientation::Vertical : Orientation::Horizontal;
 }
 // Directions 0 and 1 overwrite what lies under a character; 2 and 3 add to it.
 [[nodiscard]] constexpr bool ArrangementOverwrites(int arrangement)

@@ -3,7 +3,9 @@
 #include "card_geometry.h"
 #include "glyph_font.h"
 
+#include <QFileInfo>
 #include <QRgb>
+#include <QSaveFile>
 
 namespace pelmora {
 
@@ -118,6 +120,27 @@ QImage CardPicture(const CardPictureLayers& layers)
     }
     drawNote(image, kMargin, edge.bottom() + 1 + kNoteGap);
     return image;
+}
+
+bool SaveCardPicture(const QImage& picture, const QString& path, QString* error)
+{
+    const auto fail = [error](const QString& reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return fail(info.isDir() ? QStringLiteral("Is a directory")
+                                 : QStringLiteral("Not a regular file (a device, pipe or socket)"));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    const bool written = picture.save(&file, "PNG") && file.flush();
+    if (!file.commit() || !written)
+        return fail(file.errorString().isEmpty() ? QStringLiteral("The picture could not be written")
+                                                 : file.errorString());
+    return true;
 }
 
 } // namespace pelmora

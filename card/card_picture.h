@@ -33,4 +33,8 @@ struct CardPictureLayers {
 
 [[nodiscard]] QImage CardPicture(const CardPictureLayers& layers);
 
+// Writes the picture as a PNG file. A file already there is replaced only once the new one is wholly
+// written; a directory, device or pipe in the way is left alone. False, with the reason, on failure.
+bool SaveCardPicture(const QImage& picture, const QString& path, QString* error = nullptr);
+
 } // namespace pelmora

@@ -1,5 +1,7 @@
 #include "command_fields.h"
 
+#include "unit_data.h"
+
 #include <QList>
 
 namespace pelmora {
@@ -110,15 +112,15 @@ std::optional<CharacterFields> ReadExternalCharacter(const QByteArray& data, boo
     const auto fields = splitFields(data, 2);
     if (!fields)
         return std::nullopt;
-    const QByteArray& size = fields->at(0);
-    if (size != "0" && size != "1")
+    const QByteArray& sizeCode = fields->at(0);
+    const FontSize* size = sizeCode.size() == 1 ? FindFontSize(doubleByte, sizeCode.at(0)) : nullptr;
+    if (!size)
         return std::nullopt;
     CharacterFields character;
-    character.size24 = size == "0";
+    character.size24 = size->dot24;
     character.number = fields->at(1).toUpper();
     const auto bytes = hexBytes(fields->at(2));
-    const int expected = CharacterColumns(doubleByte, character.size24) * (character.size24 ? 3 : 2);
-    if (!bytes || bytes->size() != expected)
+    if (!bytes || bytes->size() != FontDataBytes(*size))
         return std::nullopt;
     character.bytes = *bytes;
     return character;

@@ -36,11 +36,6 @@ struct CharacterFields {
     QByteArray bytes;
 };
 [[nodiscard]] std::optional<CharacterFields> ReadExternalCharacter(const QByteArray& data, bool doubleByte);
-// Columns of a registered character: 24 or 16 (double byte), 12 or 8 (single byte); rows are 24 or 16.
-[[nodiscard]] constexpr int CharacterColumns(bool doubleByte, bool size24)
-{
-    return doubleByte ? (size24 ? 24 : 16) : (size24 ? 12 : 8);
-}
 
 // 4Eh "startY,endY,type[,code set][,start and stop],data".
 struct BarcodeFields {

@@ -225,10 +225,11 @@ private:
         const int digit = hex();
         if (digit < 0)
             return;
-        const int columns = CharacterColumns(KindDoubleByte(kind), KindSize24(kind));
-        const int rows = KindSize24(kind) ? 24 : 16;
-        const int bands = rows / kBandDots;
-        const QByteArray number(1, "0123456789ABCDEF"[digit]);
+        const FontSize& size = FontSizeFor(KindDoubleByte(kind), KindSize24(kind));
+        const int columns = size.columns;
+        const int rows = size.rows;
+        const int bands = size.bands;
+        const QByteArray number(1, kFontNumbers[digit]);
         const QByteArray* dots = m_characters.find(kind, number);
         const int advance = columns * m_scaleX + (KindDoubleByte(kind) ? m_kanjiSpace : m_ankSpace);
         if (dots) {

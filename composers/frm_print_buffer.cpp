@@ -184,6 +184,7 @@ QWidget* FrmPrintBuffer::buildLeftColumn()
                 return;
             m_model.Opt_direction_Click(i);
             showOrientation();
+            emitDraft();
         });
     }
     layout->addWidget(fraDirection);
@@ -209,8 +210,14 @@ QWidget* FrmPrintBuffer::buildLeftColumn()
                           m_model.xText, fraCoordinate);
     m_txtY = addNumberBox(coordinateGrid, 1, QStringLiteral("TxtYCoordinate"), QStringLiteral("Y-Coordinate"),
                           m_model.yText, fraCoordinate);
-    connect(m_txtX, &QLineEdit::textChanged, this, [this](const QString& t) { m_model.xText = t; });
-    connect(m_txtY, &QLineEdit::textChanged, this, [this](const QString& t) { m_model.yText = t; });
+    connect(m_txtX, &QLineEdit::textChanged, this, [this](const QString& t) {
+        m_model.xText = t;
+        emitDraft();
+    });
+    connect(m_txtY, &QLineEdit::textChanged, this, [this](const QString& t) {
+        m_model.yText = t;
+        emitDraft();
+    });
     boxes->addWidget(fraCoordinate);
 
     auto* fraImageNo = new QGroupBox(QStringLiteral("Image No"), column);
@@ -260,6 +267,7 @@ QWidget* FrmPrintBuffer::buildRightColumn()
     // The unit's print language breaks lines with CR LF, as the sequence bodies do.
     connect(m_txtPrint, &QPlainTextEdit::textChanged, this, [this] {
         m_model.printText = m_txtPrint->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        emitDraft();
     });
     textLayout->addWidget(m_txtPrint);
     layout->addWidget(fraPrintText);
@@ -306,10 +314,17 @@ void FrmPrintBuffer::showEvent(QShowEvent* event)
     m_shownOnce = true;
     if (m_model.printDataMode()) {
         setFixedSize(sizeHint());
+        emitDraft();
     } else {
         fitNarrowWidth();
         setFixedHeight(sizeHint().height());
     }
+}
+
+void FrmPrintBuffer::emitDraft()
+{
+    if (m_model.printDataMode() && m_shownOnce)
+        Q_EMIT draftChanged(m_model.draftData());
 }
 
 void FrmPrintBuffer::moveEvent(QMoveEvent* event)

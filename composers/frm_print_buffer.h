@@ -45,6 +45,11 @@ public:
     [[nodiscard]] bool composed() const { return m_model.composed(); }
     [[nodiscard]] PrintBufferModel& model() { return m_model; }
 
+Q_SIGNALS:
+    // 41h mode, from the first showing on: the header and print text as they stand, whenever either
+    // changes (what closing the window now would send).
+    void draftChanged(const QString& data41);
+
 public Q_SLOTS:
     // Unloads the window however it closes: completes ComposedData (41h).
     void done(int result) override;
@@ -68,6 +73,7 @@ private:
     QWidget* buildStatusBar();
     void showPanels();
     void showOrientation();
+    void emitDraft();
     void fitNarrowWidth();
     void onSequenceClicked(int index);
     void onNextClicked();

@@ -262,6 +262,11 @@ bool PrintBufferModel::runSequence(const SequenceButtonInfo& b)
     return true;
 }
 
+QString PrintBufferModel::draftData() const
+{
+    return PrintDataText({direction(), xText, yText}, printText);
+}
+
 void PrintBufferModel::CmdNext_Click()
 {
     m_common.ComposedData = ImageExpandText({direction(), xText, yText}, imageNoText);

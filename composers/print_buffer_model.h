@@ -67,6 +67,8 @@ public:
     // 41h: always true. 42h: true only after ">>>"; otherwise ComposedData is left as it was and the
     // opener has nothing to send.
     [[nodiscard]] bool composed() const { return m_printDataMode || m_nextPressed; }
+    // 41h data of the header and the print text as they stand.
+    [[nodiscard]] QString draftData() const;
     [[nodiscard]] const QString& title() const { return m_title; }
     [[nodiscard]] const QString& panel1() const { return m_panel1; }
     [[nodiscard]] const QString& panel2() const { return m_panel2; }

@@ -1,0 +1,270 @@
+#include "card_face_window.h"
+
+#include "card_geometry.h"
+#include "card_picture.h"
+#include "charset.h"
+#include "codec.h"
+#include "dialogs.h"
+#include "transaction.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace pelmora {
+
+namespace {
+constexpr int kMaxZoom = 4;
+constexpr char kTitle[] = "Card Face";
+constexpr char kSaveTitle[] = "Save Card Face";
+constexpr char kAccepted[] = "20";
+
+QString withoutBlanks(QString hex)
+{
+    return hex.remove(QLatin1Char(' '));
+}
+} // namespace
+
+CardFaceView::CardFaceView(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("CardFaceView"));
+    setAccessibleName(QStringLiteral("Card face"));
+    setMouseTracking(true);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void CardFaceView::setPicture(const QImage& picture)
+{
+    const bool resized = picture.size() != m_picture.size();
+    m_picture = picture;
+    if (resized)
+        updateGeometry();
+    update();
+}
+
+void CardFaceView::setZoom(int zoom)
+{
+    m_zoom = std::clamp(zoom, 1, kMaxZoom);
+    setFixedSize(sizeHint());
+    update();
+}
+
+QSize CardFaceView::sizeHint() const
+{
+    return CardPictureSize() * m_zoom;
+}
+
+bool CardFaceView::dotAt(QPoint pos, QPoint* dot) const
+{
+    const QPoint p = QPoint(pos.x() / m_zoom, pos.y() / m_zoom) - CardPictureOrigin();
+    *dot = p;
+    return pos.x() >= 0 && pos.y() >= 0 && p.x() >= 0 && p.y() >= 0 && p.x() < kFaceWidthDots &&
+           p.y() < kFaceHeightDots;
+}
+
+void CardFaceView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.drawImage(QRect(QPoint(0, 0), m_picture.size() * m_zoom), m_picture);
+}
+
+void CardFaceView::mouseMoveEvent(QMouseEvent* event)
+{
+    QPoint dot;
+    const bool onCard = dotAt(event->position().toPoint(), &dot);
+    Q_EMIT pointerMoved(dot, onCard);
+}
+
+void CardFaceView::leaveEvent(QEvent*)
+{
+    Q_EMIT pointerMoved({}, false);
+}
+
+CardFaceWindow::CardFaceWindow(DialogService& dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_dialogs(dialogs)
+{
+    setObjectName(QStringLiteral("CardFaceWindow"));
+    setWindowTitle(QLatin1String(kTitle));
+
+    m_view = new CardFaceView;
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("CardFaceScroll"));
+    scroll->setWidget(m_view);
+    scroll->setAlignment(Qt::AlignCenter);
+
+    auto* zoomLabel = new QLabel(QStringLiteral("&Zoom:"));
+    m_zoom = new QComboBox;
+    m_zoom->setObjectName(QStringLiteral("ComboZoom"));
+    m_zoom->setAccessibleName(QStringLiteral("Zoom"));
+    for (int z = 1; z <= kMaxZoom; ++z)
+        m_zoom->addItem(QStringLiteral("%1x").arg(z), z);
+    zoomLabel->setBuddy(m_zoom);
+    m_pending = new QCheckBox(QStringLiteral("Show &pending print buffer"));
+    m_pending->setObjectName(QStringLiteral("ChkPending"));
+    m_pending->setChecked(true);
+    auto* clear = new QPushButton(QStringLiteral("&Clear Model"));
+    clear->setObjectName(QStringLiteral("CmdClearModel"));
+    clear->setToolTip(QStringLiteral("Forget the face, the buffers and the registered characters; the unit "
+                                     "keeps its own"));
+    auto* save = new QPushButton(QStringLiteral("&Save as PNG..."));
+    save->setObjectName(QStringLiteral("CmdSavePng"));
+    for (QPushButton* b : {clear, save})
+        b->setAutoDefault(false);
+
+    m_pointer = new QLabel;
+    m_pointer->setObjectName(QStringLiteral("LblPointer"));
+    m_pointer->setAccessibleName(QStringLiteral("Dot under the mouse"));
+    m_pointer->setTextFormat(Qt::PlainText);
+    m_counts = new QLabel;
+    m_counts->setObjectName(QStringLiteral("LblCounts"));
+    m_counts->setTextFormat(Qt::PlainText);
+    auto* legend =
+        new QLabel(QStringLiteral("Black: printed face. Blue: in the print buffer, not printed yet. "
+                                  "Orange: the text being composed."));
+    legend->setObjectName(QStringLiteral("LblLegend"));
+    legend->setWordWrap(true);
+
+    auto* controls = new QHBoxLayout;
+    controls->addWidget(zoomLabel);
+    controls->addWidget(m_zoom);
+    controls->addWidget(m_pending);
+    controls->addStretch();
+    controls->addWidget(clear);
+    controls->addWidget(save);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(controls);
+    layout->addWidget(scroll, 1);
+    layout->addWidget(m_pointer);
+    layout->addWidget(m_counts);
+    layout->addWidget(legend);
+
+    connect(m_zoom, &QComboBox::currentIndexChanged, this,
+            [this] { m_view->setZoom(m_zoom->currentData().toInt()); });
+    connect(m_pending, &QCheckBox::toggled, this, &CardFaceWindow::refresh);
+    connect(clear, &QPushButton::clicked, this, &CardFaceWindow::clearModel);
+    connect(save, &QPushButton::clicked, this, &CardFaceWindow::saveAs);
+    connect(m_view, &CardFaceView::pointerMoved, this, &CardFaceWindow::showPointer);
+
+    m_view->setZoom(1);
+    showPointer({}, false);
+    refresh();
+    resize(CardPictureSize() + QSize(60, 150));
+}
+
+void CardFaceWindow::takeTransaction(const TransactionRecord& record)
+{
+    const QString request = withoutBlanks(record.request);
+    const QString received = withoutBlanks(record.received);
+    if (JudgeReceived(received, request) != ReceiveVerdict::Complete ||
+        received.mid(6, 2) != QLatin1String(kAccepted))
+        return;
+    if (m_model.applyPacket(HexToBytes(request)))
+        refresh();
+}
+
+void CardFaceWindow::setDraft(const QString& data41)
+{
+    m_draft = m_model.draft(Charset::system().encode(data41), &m_draftCells);
+    m_hasDraft = true;
+    refresh();
+}
+
+void CardFaceWindow::clearDraft()
+{
+    if (!m_hasDraft)
+        return;
+    m_hasDraft = false;
+    m_draftCells = {};
+    refresh();
+}
+
+void CardFaceWindow::clearModel()
+{
+    m_model.clear();
+    refresh();
+}
+
+void CardFaceWindow::setZoom(int zoom)
+{
+    const int index = m_zoom->findData(std::clamp(zoom, 1, kMaxZoom));
+    m_zoom->setCurrentIndex(index);
+}
+
+int CardFaceWindow::zoom() const
+{
+    return m_view->zoom();
+}
+
+void CardFaceWindow::setPendingShown(bool shown)
+{
+    m_pending->setChecked(shown);
+}
+
+QImage CardFaceWindow::picture() const
+{
+    CardPictureLayers layers;
+    layers.face = &m_model.face();
+    const DotBitmap pending = m_model.pending();
+    if (m_pending->isChecked())
+        layers.pending = &pending;
+    if (m_hasDraft) {
+        layers.draft = &m_draft;
+        layers.draftCells = m_draftCells;
+    }
+    return CardPicture(layers);
+}
+
+bool CardFaceWindow::saveTo(const QString& path, QString* error) const
+{
+    return SaveCardPicture(picture(), path, error);
+}
+
+void CardFaceWindow::saveAs()
+{
+    const QString path =
+        QFileDialog::getSaveFileName(this, QLatin1String(kSaveTitle), QStringLiteral("card-face.png"),
+                                     QStringLiteral("PNG image (*.png)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!saveTo(path, &error))
+        m_dialogs.msgBox(QStringLiteral("Could not write %1: %2").arg(path, error),
+                         MsgBoxStyle::OkOnly + MsgBoxStyle::Exclamation, QLatin1String(kSaveTitle));
+}
+
+QString CardFaceWindow::pointerText() const
+{
+    return m_pointer->text();
+}
+
+void CardFaceWindow::refresh()
+{
+    m_view->setPicture(picture());
+    m_counts->setText(QStringLiteral("Registered characters: %1. Barcodes in the buffer: %2.")
+                          .arg(m_model.characters().size())
+                          .arg(m_model.barcodeCount()));
+}
+
+void CardFaceWindow::showPointer(QPoint dot, bool onCard)
+{
+    if (!onCard) {
+        m_pointer->setText(QStringLiteral("Point at the card to read its dot coordinates."));
+        return;
+    }
+    const QPoint v = FromFace(Orientation::Vertical, dot.x(), dot.y());
+    m_pointer->setText(QStringLiteral("Horizontal X %1, Y %2; vertical X %3, Y %4; image band %5")
+                           .arg(dot.x())
+                           .arg(dot.y())
+                           .arg(v.x())
+                           .arg(v.y())
+                           .arg(dot.y() / kBandDots));
+}
+
+} // namespace pelmora
