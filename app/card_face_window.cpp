@@ -125,9 +125,8 @@ CardFaceWindow::CardFaceWindow(DialogService& dialogs, QWidget* parent)
     m_counts = new QLabel;
     m_counts->setObjectName(QStringLiteral("LblCounts"));
     m_counts->setTextFormat(Qt::PlainText);
-    auto* legend =
-        new QLabel(QStringLiteral("Black: printed face. Blue: in the print buffer, not printed yet. "
-                                  "Orange: the text being composed."));
+    auto* legend = new QLabel(QStringLiteral("Black: printed face. Blue: what the next print would add. "
+                                             "Orange: the text being composed."));
     legend->setObjectName(QStringLiteral("LblLegend"));
     legend->setWordWrap(true);
 

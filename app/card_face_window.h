@@ -1,5 +1,5 @@
 // View > Card Face: the face that the commands the unit accepted would print, beside the main window. The
-// printed face in black, the print buffer still pending in blue, the text being composed in the print
+// printed face in black, what the next print would add in blue, the text being composed in the print
 // data composer as an orange outline; a zoom, the dot under the mouse, a button that empties the model
 // and Save as PNG.
 #pragma once

@@ -97,9 +97,10 @@ QImage CardPicture(const CardPictureLayers& layers)
         const std::uint8_t* d = draft ? draft->row(y) : nullptr;
         for (int x = 0; x < kFaceWidthDots; ++x) {
             QRgb c = kCard;
+            // Pending where a print would add a dot; what is printed already stays black.
             if (f && f[x])
                 c = kDot;
-            if (p && p[x])
+            else if (p && p[x])
                 c = kPending;
             if (d && d[x])
                 c = kDraft;

@@ -1,5 +1,5 @@
 // The card face as a picture: one pixel per dot inside a thin margin, the printed dots in black, the
-// pending print buffer and a text being composed in colours of their own, and under the card the note
+// dots a print would still add and a text being composed in colours of their own, and under the card the note
 // that the glyph shapes are this program's. The console's window and the simulated unit's PNG files
 // both come from here, so they agree pixel for pixel.
 #pragma once
@@ -16,7 +16,7 @@ namespace pelmora {
 
 struct CardPictureLayers {
     const DotBitmap* face = nullptr;
-    const DotBitmap* pending = nullptr; // drawn over the face in the pending colour
+    const DotBitmap* pending = nullptr; // its dots not yet on the face, in the pending colour
     const DotBitmap* draft = nullptr;   // a text being composed, over both
     QRect draftCells;                   // outlined, when not null
 };

@@ -1,6 +1,7 @@
 // Console commands of the simulated unit, mapped onto the model's operator actions.
 #include "unit_console.h"
 
+#include "card_picture.h"
 #include "line_faults.h"
 #include "unit_report.h"
 
@@ -23,6 +24,7 @@ QString ConsoleHelpText()
         "  jam           jam the card: commands answer 38h until the host resets (5Fh)\n"
         "  status        show the card, tracks, track buffers, print buffer, barcodes,\n"
         "                images, external characters, printed face, settings and counters\n"
+        "  face FILE.png save the printed face as a PNG picture (glyph shapes are ours)\n"
         "  noise [SIZE]  send a burst of noise now (default 1MiB, at most 64MiB; K, KiB, M, MiB allowed)\n"
         "  help          show this list\n"
         "  quit          end the unit\n");
@@ -60,6 +62,13 @@ qint64 ParseByteSize(const QString& text, SizeFault* fault)
     return value * multiplier;
 }
 
+bool SaveFacePicture(const UnitModel& model, const QString& path, QString* error)
+{
+    CardPictureLayers layers;
+    layers.face = &model.cardFace().face();
+    return SaveCardPicture(CardPicture(layers), path, error);
+}
+
 ConsoleResult UnitConsole::execute(const QString& line)
 {
     const QStringList words = line.simplified().toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -80,6 +89,17 @@ ConsoleResult UnitConsole::execute(const QString& line)
         outcome = m_model.jam();
     } else if (command == QLatin1String("status")) {
         result.text = StatusReport(m_model);
+        return result;
+    } else if (command == QLatin1String("face")) {
+        // The file name as typed: the rest of the line, case and blanks kept.
+        const QString path = line.trimmed().mid(command.size()).trimmed();
+        QString error;
+        if (path.isEmpty())
+            result.text = QStringLiteral("Name the file: face FILE.png");
+        else if (SaveFacePicture(m_model, path, &error))
+            result.text = QStringLiteral("Printed face saved to %1.").arg(path);
+        else
+            result.text = QStringLiteral("Cannot save the face to %1: %2").arg(path, error);
         return result;
     } else if (command == QLatin1String("noise")) {
         SizeFault fault = SizeFault::None;

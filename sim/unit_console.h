@@ -26,6 +26,10 @@ private:
     UnitModel& m_model;
 };
 
+// Writes the printed face as a PNG picture, as "face FILE.png" and --face-png do; a file already there
+// is replaced only once the new picture is wholly written.
+bool SaveFacePicture(const UnitModel& model, const QString& path, QString* error = nullptr);
+
 enum class SizeFault { None, NotASize, TooLarge };
 
 // "1048576", "64K", "64KiB", "1M", "1MiB": a byte count of at most kMaxNoiseBytes; -1 when it is not

@@ -124,6 +124,8 @@ Outcome UnitModel::run(const UnitCommand& command, const QByteArray& data)
         out.replies.push_back(Reply::bareReject());
     } else {
         const bool normal = verdict.status == status::kNormal;
+        if (normal)
+            m_card.apply(command.code, data);
         out.replies.push_back(
             Reply::frame(command.code, verdict.status,
                          normal && command.answer ? (this->*command.answer)(command) : QByteArray()));

@@ -5,6 +5,7 @@
 // command table (unit_commands.h); the model runs the row and holds the small functions it names.
 #pragma once
 
+#include "card_face.h"
 #include "printed_face.h"
 #include "unit_commands.h"
 #include "unit_types.h"
@@ -51,6 +52,9 @@ public:
     [[nodiscard]] const std::vector<PrintItem>& imageRegister() const { return m_images; }
     [[nodiscard]] const std::map<QString, ExternalCharacter>& externalCharacters() const { return m_fonts; }
     [[nodiscard]] const QStringList& printedFace() const { return m_face.lines(); }
+    // The face dot for dot, and the buffers it would print: every command the unit accepted, applied
+    // as the console's card face applies it.
+    [[nodiscard]] const CardFace& cardFace() const { return m_card; }
     [[nodiscard]] quint64 transportCount() const { return m_transportCount; }
     [[nodiscard]] quint64 printCount() const { return m_printCount; }
     [[nodiscard]] quint64 cleaningCount() const { return m_cleaningCount; }
@@ -133,6 +137,7 @@ private:
 
     std::array<QByteArray, 3> m_cardTracks;
     PrintedFace m_face;
+    CardFace m_card;
     std::array<TrackBuffer, 3> m_buffers;
     std::vector<PrintItem> m_printItems; // 41h, 42h
     std::vector<PrintItem> m_barcodes;   // 4Eh

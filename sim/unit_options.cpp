@@ -133,6 +133,10 @@ ParsedOptions ParseUnitOptions(const QStringList& arguments)
                     "for reads and writes, 30 s for 46h to 48h, 60 s for 52h).",
                     "MS"),
         valueOption("link", "Also make PATH a symbolic link to the device (removed at exit).", "PATH"),
+        valueOption("face-png",
+                    "Keep the printed face in FILE as a PNG picture: written at start and again after "
+                    "each print or erase (46h to 48h).",
+                    "FILE"),
         flag("exit-on-eof", "End when standard input closes (default: keep running)."),
         flag("quiet", "Do not log traffic on standard error."),
         valueOption("reject-every", "Fault: answer every Nth request with the bare reject 10h.", "N"),
@@ -202,6 +206,7 @@ ParsedOptions ParseUnitOptions(const QStringList& arguments)
     o.unit.transportCount = static_cast<quint64>(transport);
     o.unit.printCount = static_cast<quint64>(prints);
     o.link = parser.value(QStringLiteral("link"));
+    o.facePng = parser.value(QStringLiteral("face-png"));
     o.exitOnEof = parser.isSet(QStringLiteral("exit-on-eof"));
     o.quiet = parser.isSet(QStringLiteral("quiet"));
 

@@ -116,6 +116,7 @@ bool UnitProgram::start(QString* error)
             .arg(m_line->devicePath()));
     if (m_model.cardPosition() != CardPosition::None)
         say(QStringLiteral("A card is inside."));
+    writeFacePng();
     return true;
 }
 
@@ -216,8 +217,24 @@ void UnitProgram::sendRaw(const QByteArray& bytes, const QString& what)
                  m_options.faults.byteByByte ? m_options.faults.byteGapMs : -1);
 }
 
+void UnitProgram::writeFacePng()
+{
+    if (m_options.facePng.isEmpty())
+        return;
+    const DotBitmap& face = m_model.cardFace().face();
+    if (m_faceWritten && face == m_writtenFace && m_model.printCount() == m_writtenPrints)
+        return;
+    m_faceWritten = true;
+    m_writtenFace = face;
+    m_writtenPrints = m_model.printCount();
+    QString error;
+    if (!SaveFacePicture(m_model, m_options.facePng, &error))
+        say(QStringLiteral("Cannot write the face to %1: %2").arg(m_options.facePng, error));
+}
+
 void UnitProgram::afterAction()
 {
+    writeFacePng();
     if (m_model.waitKind() == WaitKind::None) {
         m_autoInsert->stop();
         m_waitLimit->stop();

@@ -35,6 +35,8 @@ private:
     void sendReplies(const std::vector<Reply>& replies);
     void sendRaw(const QByteArray& bytes, const QString& what);
     void afterAction();
+    // --face-png: the face written again whenever a print or an erase has changed it.
+    void writeFacePng();
     void say(const QString& text);
     void log(const QString& text);
     void onDropped(qint64 bytes);
@@ -55,6 +57,9 @@ private:
     QTimer* m_waitLimit = nullptr;
     QByteArray m_consoleLine;
     bool m_interactive = false;
+    bool m_faceWritten = false;
+    DotBitmap m_writtenFace;
+    quint64 m_writtenPrints = 0;
 };
 
 } // namespace pelmora::sim

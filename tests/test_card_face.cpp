@@ -609,7 +609,7 @@ private Q_SLOTS:
         const QImage picture = CardPicture(layers);
         const QPoint o = CardPictureOrigin();
         QCOMPARE(picture.size(), CardPictureSize());
-        QCOMPARE(picture.pixelColor(o), PendingDotColour()); // printed and still pending
+        QCOMPARE(picture.pixelColor(o), CardDotColour()); // printed, and still in the register
         QCOMPARE(picture.pixelColor(o + QPoint(5, 0)), PendingDotColour());
         QCOMPARE(picture.pixelColor(o + QPoint(1, 0)), QColor(Qt::white));
         layers.pending = nullptr;
