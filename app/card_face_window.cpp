@@ -5,7 +5,6 @@
 #include "charset.h"
 #include "codec.h"
 #include "dialogs.h"
-#include "transaction.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,12 +23,7 @@ namespace {
 constexpr int kMaxZoom = 4;
 constexpr char kTitle[] = "Card Face";
 constexpr char kSaveTitle[] = "Save Card Face";
-constexpr char kAccepted[] = "20";
-
-QString withoutBlanks(QString hex)
-{
-    return hex.remove(QLatin1Char(' '));
-}
+constexpr std::uint8_t kAccepted = 0x20;
 } // namespace
 
 CardFaceView::CardFaceView(QWidget* parent) : QWidget(parent)
@@ -159,12 +153,13 @@ CardFaceWindow::CardFaceWindow(DialogService& dialogs, QWidget* parent)
 
 void CardFaceWindow::takeTransaction(const TransactionRecord& record)
 {
-    const QString request = withoutBlanks(record.request);
-    const QString received = withoutBlanks(record.received);
-    if (JudgeReceived(received, request) != ReceiveVerdict::Complete ||
-        received.mid(6, 2) != QLatin1String(kAccepted))
+    // ACK, STX, the command, then the status byte.
+    constexpr int kStatusAt = 3;
+    if (record.end != TransactionEnd::Complete || record.requestCut() ||
+        record.received.size() <= kStatusAt ||
+        static_cast<std::uint8_t>(record.received.at(kStatusAt)) != kAccepted)
         return;
-    if (m_model.applyPacket(HexToBytes(request)))
+    if (m_model.applyPacket(record.request))
         refresh();
 }
 

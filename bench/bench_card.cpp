@@ -72,7 +72,7 @@ int main()
         layers.face = &face.face();
         const DotBitmap pending = face.pending();
         layers.pending = &pending;
-        sink += CardPicture(layers).pixelIndex(0, 0) >= 0 ? 1 : 0;
+        sink += CardPicture(layers).width();
     });
 
     CardFace printed;
