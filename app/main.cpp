@@ -11,8 +11,10 @@
 #include <QEvent>
 #include <QFile>
 #include <QIcon>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 #include <memory>
@@ -126,8 +128,16 @@ public:
                 continue;
             QPointer<QWidget> gone(w);
             QTimer::singleShot(0, w, [gone] {
-                if (gone)
-                    gone->close();
+                if (!gone)
+                    return;
+                gone->close();
+                // A Yes/No box refuses to close: it waits for its answer. Take it off the dead window and
+                // let it open again in a new one, so it is never left waiting unseen.
+                if (gone && gone->isVisible() && qobject_cast<QMessageBox*>(gone.data())) {
+                    gone->hide();
+                    if (QWindow* handle = gone->windowHandle())
+                        handle->destroy();
+                }
             });
         }
         return false;
