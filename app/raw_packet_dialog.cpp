@@ -163,7 +163,12 @@ void RawPacketDialog::send()
     const RawPacket p = BuildRawPacket(m_command->text(), m_data->toPlainText(), m_asText->isChecked());
     if (p.packet.isEmpty() || m_engine.running())
         return;
+    // Send is disabled while the transaction runs, which moves the focus on to Close: give it back, so
+    // that Enter sends again rather than closing the dialog.
+    const bool sendHadFocus = m_send->hasFocus() || focusWidget() == m_send;
     (void)m_engine.run(p.packet, m_timeout->value());
+    if (sendHadFocus && m_send->isEnabled() && isVisible())
+        m_send->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace pelmora

@@ -153,6 +153,25 @@ private Q_SLOTS:
         QVERIFY(f.hints().endsWith(QStringLiteral("ROM Version: V1.0")));
     }
 
+    void rawPacketSendKeepsTheFocusForTheNextEnter()
+    {
+        ConsoleFixture f;
+        f.answerEveryRequest(0x20, "V1.0");
+        f.window->findChild<QAction*>(QStringLiteral("Mnu_SendRawPacket"))->trigger();
+        auto* d = f.window->findChild<RawPacketDialog*>();
+        auto* send = d->findChild<QPushButton*>(QStringLiteral("CmdRawSend"));
+        QApplication::setActiveWindow(d);
+        send->setFocus();
+        QTRY_VERIFY(send->hasFocus());
+        // Send is disabled while its transaction runs; afterwards Enter must send again, not close.
+        QTest::keyClick(d, Qt::Key_Return);
+        QCOMPARE(f.port.writes.size(), 1);
+        QVERIFY(send->hasFocus());
+        QTest::keyClick(d, Qt::Key_Return);
+        QCOMPARE(f.port.writes.size(), 2);
+        QVERIFY(d->isVisible());
+    }
+
     void rawPacketSentBeforeTypingPausesIsWhatTheBoxHoldsNow()
     {
         ConsoleFixture f;
