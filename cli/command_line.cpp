@@ -572,11 +572,22 @@ QString ParameterSyntax(ParamKind kind, std::uint8_t code)
     case ParamKind::Setting:
         return QStringLiteral("--setting TEXT --yes");
     case ParamKind::PrintBuffer:
-        return code == 0x41 ? QStringLiteral("[--direction 0-3] [--x N] [--y N] [--text TEXT]")
-                            : QStringLiteral("[--direction 0-3] [--x N] [--y N] [--image 0-1999]");
-    case ParamKind::ExternalImage:
-        return code == 0x4D ? QStringLiteral("[--x 0-479] [--y 0-39] FILE (at most 40 x 40 dots)")
-                            : QStringLiteral("[--x 0-479] [--y 0-39] FILE (one column of at most 40 dots)");
+        return code == 0x41 ? QStringLiteral("[--direction 0-%1] [--x N] [--y N] [--text TEXT]")
+                                  .arg(kArrangementCount - 1)
+                            : QStringLiteral("[--direction 0-%1] [--x N] [--y N] [--image 0-%2]")
+                                  .arg(kArrangementCount - 1)
+                                  .arg(kMaxInternalImageNumber);
+    case ParamKind::ExternalImage: {
+        const QString area =
+            QStringLiteral("[--x 0-%1] [--y 0-%2] FILE").arg(kImageAreaColumns - 1).arg(kImageAreaBands - 1);
+        return code == 0x4D ? QStringLiteral("%1 (at most %2 x %3 dots)")
+                                  .arg(area)
+                                  .arg(kMaxImageColumns)
+                                  .arg(kMaxImageBands * kDotsPerBand)
+                            : QStringLiteral("%1 (one column of at most %2 dots)")
+                                  .arg(area)
+                                  .arg(kMaxImageBands * kDotsPerBand);
+    }
     case ParamKind::ExternalFont: {
         const FontSize& s24 = FontSizeFor(code == 0x44, true);
         const FontSize& s16 = FontSizeFor(code == 0x44, false);
