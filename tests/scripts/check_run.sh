@@ -60,20 +60,22 @@ run_without_terminal console
 
 # With a terminal (script gives it one): the unit killed first, then the console closed. Its files go
 # to a directory of this check's own (mktemp follows TMPDIR), so other runs cannot confuse it.
-descendant() { # the first process below $1 whose command line matches $2
+# The first process below $1 named $2. script starts its command through $SHELL (or /bin/sh when
+# SHELL is unset), which may or may not exec it, so scripts/run is found as the console's parent.
+descendant() {
     local pid
     for pid in $(pgrep -P "$1"); do
-        if tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q -- "$2"; then echo "$pid"; return; fi
+        if [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = "$2" ]; then echo "$pid"; return; fi
         descendant "$pid" "$2" && return
     done
     return 1
 }
+parent_of() { awk '{print $4}' "/proc/$1/stat" 2>/dev/null; }
 mkdir "$work/tty-tmp"
 TMPDIR=$work/tty-tmp script -qefc "bash '$src/scripts/run'" /dev/null </dev/null >/dev/null 2>&1 &
 scriptpid=$!
 run=""
-if wait_for 'run=$(descendant $scriptpid scripts/run) && [ -n "$(child $run pelmora)" ] && [ -n "$(child $run pelmora-unit)" ]'; then
-    console=$(child "$run" pelmora)
+if wait_for 'console=$(descendant $scriptpid pelmora) && run=$(parent_of $console) && [ -n "$(child $run pelmora-unit)" ]'; then
     unit=$(child "$run" pelmora-unit)
     kill -KILL "$unit"
     kill -TERM "$console"
