@@ -11,10 +11,14 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstddef>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,7 +56,39 @@ private:
     QWidget* m_window;
 };
 
-// An X server for this test alone, stopped when the test ends; none when Xvfb is not installed.
+// True when an X client can open display number n: the connection set-up of the X protocol, on the
+// socket that libxcb tries first (the abstract one), then on the file.
+bool XDisplayAnswers(const QByteArray& number)
+{
+    const QByteArray path = "/tmp/.X11-unix/X" + number;
+    for (const bool abstract : {true, false}) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return false;
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        const int offset = abstract ? 1 : 0;
+        std::memcpy(addr.sun_path + offset, path.constData(), static_cast<size_t>(path.size()));
+        const auto len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size());
+        bool ok = false;
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0) {
+            // Little-endian, protocol 11.0, no authorisation.
+            const unsigned char setup[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+            unsigned char reply = 0;
+            timeval tv{2, 0};
+            setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+            ok = write(fd, setup, sizeof setup) == sizeof setup && read(fd, &reply, 1) == 1 && reply == 1;
+        }
+        close(fd);
+        if (ok)
+            return true;
+    }
+    return false;
+}
+
+// An X server for this test alone, stopped when the test ends; none when Xvfb is not installed or no
+// server of its own answers (on a shared machine a display number can be taken meanwhile: it tries
+// three times).
 class OwnXServer {
 public:
     explicit OwnXServer(bool wanted)
@@ -60,9 +96,24 @@ public:
         if (!wanted)
             return;
         const QByteArray xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb")).toLocal8Bit();
+        for (int attempt = 0; attempt < 3 && !xvfb.isEmpty() && m_display.isEmpty(); ++attempt) {
+            const QByteArray number = start(xvfb);
+            if (!number.isEmpty() && XDisplayAnswers(number))
+                m_display = ":" + number;
+            else
+                stop();
+        }
+    }
+    ~OwnXServer() { stop(); }
+    [[nodiscard]] const QByteArray& display() const { return m_display; }
+
+private:
+    // Starts Xvfb; the display number it took, empty when it did not start.
+    QByteArray start(const QByteArray& xvfb)
+    {
         int fds[2];
-        if (xvfb.isEmpty() || pipe(fds) != 0)
-            return;
+        if (pipe(fds) != 0)
+            return {};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
@@ -83,16 +134,10 @@ public:
         char number[16] = {};
         const ssize_t n = rc == 0 ? read(fds[0], number, sizeof number - 1) : -1;
         close(fds[0]);
-        if (n <= 0) {
-            stop();
-            return;
-        }
-        m_display = ":" + QByteArray(number).trimmed();
+        if (rc != 0)
+            m_pid = -1;
+        return n > 0 ? QByteArray(number).trimmed() : QByteArray();
     }
-    ~OwnXServer() { stop(); }
-    [[nodiscard]] const QByteArray& display() const { return m_display; }
-
-private:
     void stop()
     {
         if (m_pid <= 0)
@@ -105,11 +150,18 @@ private:
     QByteArray m_display;
 };
 
+// Shown, and its first paints done: waits until 50 ms pass without a paint (at most 5 s), so a
+// loaded machine's late first paint is not counted as the transaction's.
 void showAndSettle(ConsoleFixture& f)
 {
     f.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
-    QTest::qWait(30);
+    PaintWatch watch(f.window.get());
+    for (int quiet = 0, waited = 0; quiet < 50 && waited < 5000; waited += 10) {
+        const int before = watch.paints;
+        QTest::qWait(10);
+        quiet = watch.paints == before ? quiet + 10 : 0;
+    }
 }
 
 } // namespace
