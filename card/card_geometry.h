@@ -21,11 +21,6 @@ enum class Orientation { Vertical, Horizontal };
 {
     return ArrangementVertical(arrangement) ? Orientation::Vertical : Orientation::Horizontal;
 }
-// Directions 0 and 1 overwrite what lies under a character; 2 and 3 add to it.
-[[nodiscard]] constexpr bool ArrangementOverwrites(int arrangement)
-{
-    return arrangement == 0 || arrangement == 1;
-}
 [[nodiscard]] constexpr int SpaceWidth(Orientation o)
 {
     return o == Orientation::Vertical ? kFaceHeightDots : kFaceWidthDots;

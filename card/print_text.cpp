@@ -22,17 +22,6 @@ constexpr unsigned char kLf = 0x0A;
 // Far enough off the card that nothing placed there can come back, small enough never to overflow.
 constexpr int kPositionLimit = 1 << 20;
 
-int hexDigit(unsigned char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 class TextExpander {
 public:
     TextExpander(DotBitmap& layer, const PrintHeaderFields& header, const RegisteredCharacters& characters)
@@ -96,7 +85,7 @@ private:
     {
         if (m_pos >= m_size)
             return -1;
-        const int v = hexDigit(m_text[m_pos]);
+        const int v = HexDigitValue(static_cast<char>(m_text[m_pos]));
         if (v >= 0)
             ++m_pos;
         return v;

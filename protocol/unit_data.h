@@ -61,6 +61,11 @@ constexpr int kArrangementCount = 4;
 {
     return arrangement % 2 == 0;
 }
+// Directions 0 and 1 overwrite what lies under a character; 2 and 3 add to it.
+[[nodiscard]] constexpr bool ArrangementOverwrites(int arrangement)
+{
+    return arrangement == 0 || arrangement == 1;
+}
 
 // The print coordinates of an arrangement, 0 to max both included: vertical X 0-319 and Y 0-479,
 // horizontal X 0-479 and Y 0-319.

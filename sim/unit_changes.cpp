@@ -113,7 +113,7 @@ Verdict UnitModel::clearAllBuffers(const UnitCommand& command, const QByteArray&
 
 Verdict UnitModel::printData(const UnitCommand& command, const QByteArray& data)
 {
-    const auto header = ParsePrintHeader(data);
+    const auto header = ReadPrintHeader(data);
     if (!header)
         return failed(status::kInvalid);
     if (!HeaderOnCard(*header) || !printBufferTakes(data.size()))
@@ -128,7 +128,7 @@ Verdict UnitModel::printData(const UnitCommand& command, const QByteArray& data)
 
 Verdict UnitModel::internalImage(const UnitCommand& command, const QByteArray& data)
 {
-    const auto header = ParsePrintHeader(data);
+    const auto header = ReadPrintHeader(data);
     const int number = header ? DecimalField(header->rest) : -1;
     if (number < 0)
         return failed(status::kInvalid);
@@ -193,11 +193,12 @@ Verdict UnitModel::externalCharacter(const UnitCommand&, const QByteArray& data,
     const auto font = ParseExternalCharacter(data, doubleByte);
     if (!font)
         return failed(status::kBadDotData);
+    const QChar number = QChar::fromLatin1(font->number.at(0));
     const QString key = QStringLiteral("%1 %2 dot %3")
                             .arg(doubleByte ? QStringLiteral("double-byte") : QStringLiteral("single-byte"))
                             .arg(font->size24 ? 24 : 16)
-                            .arg(font->number);
-    m_fonts[key] = ExternalCharacter{doubleByte, font->size24, font->number, font->bytes};
+                            .arg(number);
+    m_fonts[key] = ExternalCharacter{doubleByte, font->size24, number, font->bytes};
     return kDone;
 }
 

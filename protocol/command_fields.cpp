@@ -24,35 +24,17 @@ std::optional<QList<QByteArray>> splitFields(const QByteArray& data, int count)
     return fields;
 }
 
-int hexValue(char c)
+// A field of one character that is a digit from '0' to '0' + count - 1; -1 otherwise.
+int digitBelow(const QByteArray& field, int count)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-std::optional<QByteArray> hexBytes(const QByteArray& text)
-{
-    if (text.size() % 2 != 0)
-        return std::nullopt;
-    QByteArray out(text.size() / 2, '\0');
-    for (int i = 0; i < out.size(); ++i) {
-        const int hi = hexValue(text.at(2 * i));
-        const int lo = hexValue(text.at(2 * i + 1));
-        if (hi < 0 || lo < 0)
-            return std::nullopt;
-        out[i] = static_cast<char>(hi * 16 + lo);
-    }
-    return out;
+    if (field.size() != 1 || field.at(0) < '0' || field.at(0) >= '0' + count)
+        return -1;
+    return field.at(0) - '0';
 }
 
 } // namespace
 
-int DecimalDigits(const QByteArray& field)
+int DecimalField(const QByteArray& field)
 {
     if (field.isEmpty() || field.size() > 4)
         return -1;
@@ -65,19 +47,42 @@ int DecimalDigits(const QByteArray& field)
     return value;
 }
 
+int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+std::optional<QByteArray> HexField(const QByteArray& field)
+{
+    if (field.size() % 2 != 0)
+        return std::nullopt;
+    QByteArray out(field.size() / 2, '\0');
+    for (int i = 0; i < out.size(); ++i) {
+        const int hi = HexDigitValue(field.at(2 * i));
+        const int lo = HexDigitValue(field.at(2 * i + 1));
+        if (hi < 0 || lo < 0)
+            return std::nullopt;
+        out[i] = static_cast<char>(hi * 16 + lo);
+    }
+    return out;
+}
+
 std::optional<PrintHeaderFields> ReadPrintHeader(const QByteArray& data)
 {
     const auto fields = splitFields(data, 3);
     if (!fields)
         return std::nullopt;
-    const QByteArray& arrangement = fields->at(0);
-    if (arrangement.size() != 1 || arrangement.at(0) < '0' || arrangement.at(0) > '3')
-        return std::nullopt;
     PrintHeaderFields header;
-    header.arrangement = arrangement.at(0) - '0';
-    header.x = DecimalDigits(fields->at(1));
-    header.y = DecimalDigits(fields->at(2));
-    if (header.x < 0 || header.y < 0)
+    header.arrangement = digitBelow(fields->at(0), kArrangementCount);
+    header.x = DecimalField(fields->at(1));
+    header.y = DecimalField(fields->at(2));
+    if (header.arrangement < 0 || header.x < 0 || header.y < 0)
         return std::nullopt;
     header.rest = fields->at(3);
     return header;
@@ -89,14 +94,14 @@ std::optional<ImageFields> ReadExternalImage(const QByteArray& data, bool block)
     if (!fields)
         return std::nullopt;
     ImageFields image;
-    image.x = DecimalDigits(fields->at(0));
-    image.y = DecimalDigits(fields->at(1));
-    const auto bytes = hexBytes(fields->last());
+    image.x = DecimalField(fields->at(0));
+    image.y = DecimalField(fields->at(1));
+    const auto bytes = HexField(fields->last());
     if (image.x < 0 || image.y < 0 || !bytes || bytes->isEmpty())
         return std::nullopt;
     image.bytes = *bytes;
     if (block) {
-        image.bands = DecimalDigits(fields->at(2));
+        image.bands = DecimalField(fields->at(2));
         if (image.bands < 1 || image.bytes.size() % image.bands != 0)
             return std::nullopt;
         image.columns = static_cast<int>(image.bytes.size()) / image.bands;
@@ -114,14 +119,12 @@ std::optional<CharacterFields> ReadExternalCharacter(const QByteArray& data, boo
         return std::nullopt;
     const QByteArray& sizeCode = fields->at(0);
     const FontSize* size = sizeCode.size() == 1 ? FindFontSize(doubleByte, sizeCode.at(0)) : nullptr;
-    if (!size)
+    const auto bytes = HexField(fields->at(2));
+    if (!size || !bytes || bytes->size() != FontDataBytes(*size))
         return std::nullopt;
     CharacterFields character;
     character.size24 = size->dot24;
     character.number = fields->at(1).toUpper();
-    const auto bytes = hexBytes(fields->at(2));
-    if (!bytes || bytes->size() != FontDataBytes(*size))
-        return std::nullopt;
     character.bytes = *bytes;
     return character;
 }
@@ -132,23 +135,22 @@ std::optional<BarcodeFields> ReadBarcode(const QByteArray& data)
     if (!head)
         return std::nullopt;
     BarcodeFields code;
-    code.startY = DecimalDigits(head->at(0));
-    code.endY = DecimalDigits(head->at(1));
-    const QByteArray& type = head->at(2);
-    if (code.startY < 0 || code.endY < 0 || type.size() != 1 || type.at(0) < '0' || type.at(0) > '7')
+    code.startY = DecimalField(head->at(0));
+    code.endY = DecimalField(head->at(1));
+    code.type = digitBelow(head->at(2), static_cast<int>(kBarcodeTypes.size()));
+    if (code.startY < 0 || code.endY < 0 || code.type < 0)
         return std::nullopt;
-    code.type = type.at(0) - '0';
     QByteArray rest = head->at(3);
-    const int family = code.type / 2; // Code 128, Code 39, ITF, CODABAR
-    if (family == 0 || family == 3) {
+    const BarcodeFamily family = kBarcodeTypes.at(static_cast<std::size_t>(code.type)).family;
+    if (family == BarcodeFamily::Code128 || family == BarcodeFamily::Codabar) {
         const int comma = rest.indexOf(',');
         if (comma < 0)
             return std::nullopt;
         const QByteArray option = rest.left(comma);
         rest = rest.mid(comma + 1);
-        if (family == 0 && option.size() == 1)
+        if (family == BarcodeFamily::Code128 && option.size() == 1)
             code.codeSet = option.at(0);
-        else if (family == 3 && option.size() == 2)
+        else if (family == BarcodeFamily::Codabar && option.size() == 2)
             code.startStop = option;
         else
             return std::nullopt;
