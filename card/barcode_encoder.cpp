@@ -2,7 +2,11 @@
 // hand); Code 39, Interleaved 2 of 5 and CODABAR through zint.
 #include "barcode_encoder.h"
 
+#include "unit_data.h"
+
 #include <zint.h>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -29,7 +33,8 @@ constexpr const char* kCode128[107] = {
     "11110100010", "10111011110",  "10111101110", "11101011110", "11110101110", "11010000100", "11010010000",
     "11010011100", "1100011101011"};
 
-constexpr int kStartA = 103;
+// The start codes of Set A, B and C follow the symbol values.
+constexpr int kStartA = kCode128Symbols;
 constexpr int kStop = 106;
 
 // Text under a Code 128 symbol for one value of the given set; function and shift codes show nothing.
@@ -76,7 +81,7 @@ QString Code128Pattern(int value)
 
 std::vector<int> Code128Symbols(char codeSet, const std::vector<int>& values)
 {
-    const int start = kStartA + (codeSet == 'B' ? 1 : codeSet == 'C' ? 2 : 0);
+    const int start = kStartA + std::max(0, Code128CodeSetIndex(codeSet));
     std::vector<int> out;
     out.reserve(values.size() + 3);
     out.push_back(start);
@@ -102,17 +107,18 @@ QString Code128Modules(const std::vector<int>& symbols)
 BarcodeImage RenderBarcode(int type, char codeSet, const QString& startStop, const QString& data)
 {
     BarcodeImage out;
-    if (data.isEmpty())
+    if (data.isEmpty() || type < 0 || type >= static_cast<int>(kBarcodeTypes.size()))
         return out;
-    const bool subscript = (type % 2) == 1;
-    switch (type / 2) {
-    case 0: { // Code 128: hex digit pairs, one per symbol value
+    const BarcodeType& row = kBarcodeTypes.at(static_cast<std::size_t>(type));
+    const bool subscript = row.subscript;
+    switch (row.family) {
+    case BarcodeFamily::Code128: { // hex digit pairs, one per symbol value
         std::vector<int> values;
         QString text;
         for (int i = 0; i + 1 < data.size(); i += 2) {
             bool ok = false;
             const int v = data.mid(i, 2).toInt(&ok, 16);
-            if (!ok || v > 102) {
+            if (!ok || v >= kCode128Symbols) {
                 out.error = QStringLiteral("not a Code 128 symbol value: %1").arg(data.mid(i, 2));
                 return out;
             }
@@ -124,18 +130,19 @@ BarcodeImage RenderBarcode(int type, char codeSet, const QString& startStop, con
             out.humanReadable = text;
         return out;
     }
-    case 1: // Code 39: the unit adds the start and stop asterisks
+    case BarcodeFamily::Code39: // the unit adds the start and stop asterisks
         return renderZint(BARCODE_CODE39, data.toLatin1(), subscript,
                           QLatin1Char('*') + data + QLatin1Char('*'));
-    case 2: // Interleaved 2 of 5
+    case BarcodeFamily::Itf:
         return renderZint(BARCODE_C25INTER, data.toLatin1(), subscript,
                           data.size() % 2 ? QLatin1Char('0') + data : data);
-    default: { // CODABAR with its start and stop characters
+    case BarcodeFamily::Codabar: { // with its start and stop characters
         const QString s = startStop.size() >= 2 ? startStop : QStringLiteral("AA");
         const QString full = s.left(1) + data + s.mid(1, 1);
         return renderZint(BARCODE_CODABAR, full.toLatin1(), subscript, full);
     }
     }
+    return out;
 }
 
 } // namespace pelmora

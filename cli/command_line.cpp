@@ -23,6 +23,24 @@ constexpr int kRawTimeoutMs = 5000;
 using KindParser = bool (*)(const CommandInfo& command, const CommandOptions& options, QString* dataHex,
                             QString* error);
 
+// The --type words of the barcode families, in the table's order: their names in capitals, no blanks.
+QStringList barcodeFamilyWords()
+{
+    QStringList words;
+    for (const BarcodeFamilyRule& rule : kBarcodeFamilyRules)
+        words << QString::fromLatin1(rule.name).toUpper().remove(QLatin1Char(' '));
+    return words;
+}
+
+// The letters of a set of characters, with a separator between them.
+QString lettersOf(const char* letters, const QString& separator)
+{
+    QStringList out;
+    for (const char* c = letters; *c; ++c)
+        out << QString(QLatin1Char(*c));
+    return out.join(separator);
+}
+
 // A character as the prompts name them: 41h, or U+00E9 beyond ASCII.
 QString charCode(QChar c)
 {
@@ -327,24 +345,25 @@ bool parseBarcode(const CommandInfo&, const CommandOptions& options, QString* da
     if (!noPositionals(options, error))
         return false;
     BarcodeSpec spec;
-    static const QStringList kFamilies = {QStringLiteral("CODE128"), QStringLiteral("CODE39"),
-                                          QStringLiteral("ITF"), QStringLiteral("CODABAR")};
-    static const int kFirstType[] = {0, 2, 4, 6};
-    const QString type = options.value("type", kFamilies.constFirst()).toUpper().remove(QLatin1Char(' '));
-    const int family = static_cast<int>(kFamilies.indexOf(type));
+    const QStringList families = barcodeFamilyWords();
+    const QString type = options.value("type", families.constFirst()).toUpper().remove(QLatin1Char(' '));
+    const int family = static_cast<int>(families.indexOf(type));
     if (family < 0)
-        return fail(error, QStringLiteral("--type: \"%1\" is none of CODE128, CODE39, ITF, CODABAR")
-                               .arg(options.value("type")));
-    spec.type = kFirstType[family] + (options.has("subscript") ? 1 : 0);
-    const BarcodeFamily f = FamilyOf(spec.type);
+        return fail(error, QStringLiteral("--type: \"%1\" is none of %2")
+                               .arg(options.value("type"), families.join(QStringLiteral(", "))));
+    const BarcodeFamily f = kBarcodeFamilyRules.at(static_cast<std::size_t>(family)).family;
+    spec.type = BarcodeTypeNumber(f, options.has("subscript"));
 
     if (options.has("set")) {
         const QString set = options.value("set").toUpper();
         if (f != BarcodeFamily::Code128)
             return fail(error, QStringLiteral("--set: only Code 128 has code sets"));
-        if (set.size() != 1 || set.at(0) < QLatin1Char('A') || set.at(0) > QLatin1Char('C'))
-            return fail(error, QStringLiteral("--set: \"%1\" is none of A, B, C").arg(options.value("set")));
-        spec.codeSet = set.at(0).unicode() - 'A';
+        const int codeSet = set.size() == 1 ? Code128CodeSetIndex(set.at(0).toLatin1()) : -1;
+        if (codeSet < 0)
+            return fail(error,
+                        QStringLiteral("--set: \"%1\" is none of %2")
+                            .arg(options.value("set"), lettersOf(kCode128CodeSets, QStringLiteral(", "))));
+        spec.codeSet = codeSet;
     }
     for (const char* name : {"start", "end"}) {
         if (!options.has(name))
@@ -355,8 +374,9 @@ bool parseBarcode(const CommandInfo&, const CommandOptions& options, QString* da
                 QStringLiteral("--%1: only CODABAR has start and end characters").arg(QLatin1String(name)));
         const QString c = options.value(name).toUpper();
         if (c.size() != 1 || !std::count(CodabarStartStop().begin(), CodabarStartStop().end(), c.at(0)))
-            return fail(error, QStringLiteral("--%1: \"%2\" is none of A, B, C, D")
-                                   .arg(QLatin1String(name), options.value(name)));
+            return fail(error, QStringLiteral("--%1: \"%2\" is none of %3")
+                                   .arg(QLatin1String(name), options.value(name),
+                                        lettersOf(kCodabarStartStop, QStringLiteral(", "))));
         (QLatin1String(name) == QLatin1String("start") ? spec.start : spec.stop) = c.at(0);
     }
     for (const char* name : {"y-start", "y-end"}) {
@@ -595,9 +615,14 @@ QString ParameterSyntax(ParamKind kind, std::uint8_t code)
             .arg(QStringLiteral("%1 x %2").arg(s24.columns).arg(s24.rows),
                  QStringLiteral("%1 x %2").arg(s16.columns).arg(s16.rows));
     }
-    case ParamKind::Barcode:
-        return QStringLiteral("[--type CODE128|CODE39|ITF|CODABAR] [--subscript] [--set A|B|C] [--start A-D] "
-                              "[--end A-D] [--y-start N] [--y-end N] [--data TEXT|--keys LIST]");
+    case ParamKind::Barcode: {
+        const QString letters = lettersOf(kCodabarStartStop, QString());
+        const QString startStop = letters.front() + QLatin1Char('-') + letters.back();
+        return QStringLiteral("[--type %1] [--subscript] [--set %2] [--start %3] [--end %3] [--y-start N] "
+                              "[--y-end N] [--data TEXT|--keys LIST]")
+            .arg(barcodeFamilyWords().join(QLatin1Char('|')),
+                 lettersOf(kCode128CodeSets, QStringLiteral("|")), startStop);
+    }
     }
     return {};
 }

@@ -65,7 +65,7 @@ QString printableCaption(int key)
 
 QString CodeSetCaption(int set)
 {
-    return QStringLiteral("Set ") + QChar('A' + set);
+    return QStringLiteral("Set ") + QLatin1Char(Code128CodeSetLetter(set));
 }
 
 QString Code128Caption(int set, int key)

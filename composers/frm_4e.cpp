@@ -290,8 +290,7 @@ void Frm4E::refresh()
 
 void Frm4E::updatePreview()
 {
-    static constexpr char kSetLetters[kCodeSetCount] = {'A', 'B', 'C'};
-    m_preview->setBarcode(m_model.barcodeType(), kSetLetters[m_model.codeSet()],
+    m_preview->setBarcode(m_model.barcodeType(), Code128CodeSetLetter(m_model.codeSet()),
                           QString(m_model.startCharacter) + QString(m_model.stopCharacter),
                           m_model.barcodeData());
 }

@@ -123,7 +123,7 @@ QString BarcodeHeaderText(int type, int codeSet, const QString& startY, const QS
     QString text = startY + comma + endY + comma + QString::number(type) + comma;
     const BarcodeFamily family = FamilyOf(type);
     if (family == BarcodeFamily::Code128)
-        text += QChar('A' + codeSet) + comma;
+        text += QString(QLatin1Char(Code128CodeSetLetter(codeSet))) + comma;
     if (family == BarcodeFamily::Codabar)
         text += QString(start) + stop + comma;
     return text;

@@ -50,4 +50,20 @@ const BarcodeFamilyRule& BarcodeRule(BarcodeFamily family)
     return kBarcodeFamilyRules.front();
 }
 
+int BarcodeTypeNumber(BarcodeFamily family, bool subscript)
+{
+    for (std::size_t i = 0; i < kBarcodeTypes.size(); ++i)
+        if (kBarcodeTypes.at(i).family == family && kBarcodeTypes.at(i).subscript == subscript)
+            return static_cast<int>(i);
+    return 0;
+}
+
+int Code128CodeSetIndex(char letter)
+{
+    for (int i = 0; i < kCode128CodeSetCount; ++i)
+        if (kCode128CodeSets[i] == letter)
+            return i;
+    return -1;
+}
+
 } // namespace pelmora

@@ -166,12 +166,21 @@ inline constexpr std::array<BarcodeFamilyRule, 4> kBarcodeFamilyRules = {{
     {BarcodeFamily::Codabar, "CODABAR", 13, "0123456789-.:$/+"},
 }};
 [[nodiscard]] const BarcodeFamilyRule& BarcodeRule(BarcodeFamily family);
+// The type number of a family, plain or with the text under the bars.
+[[nodiscard]] int BarcodeTypeNumber(BarcodeFamily family, bool subscript);
 
 // Code 128 symbol values 00h to 66h: the data characters and the function, shift and code keys.
 constexpr int kCode128Symbols = 103;
-// Code 128 code sets, as the header names them.
+// Code 128 code sets, as the header names them: Set A, Set B and Set C, in the composer's order.
 constexpr char kCode128CodeSets[] = "ABC";
-constexpr int kCode128CodeSetCount = 3;
+constexpr int kCode128CodeSetCount = static_cast<int>(sizeof kCode128CodeSets) - 1;
+// The letter of a code set 0 to kCode128CodeSetCount - 1.
+[[nodiscard]] constexpr char Code128CodeSetLetter(int codeSet)
+{
+    return kCode128CodeSets[codeSet];
+}
+// The code set a letter names; -1 when it names none.
+[[nodiscard]] int Code128CodeSetIndex(char letter);
 // CODABAR start and stop characters.
 constexpr char kCodabarStartStop[] = "ABCD";
 

@@ -65,7 +65,7 @@ std::optional<BarcodeFields> ParseBarcode(const QByteArray& data, FieldFault* fa
     if (!code)
         return std::nullopt;
     const BarcodeFamily family = kBarcodeTypes.at(static_cast<std::size_t>(code->type)).family;
-    if (family == BarcodeFamily::Code128 && !allOf(QByteArray(1, code->codeSet), kCode128CodeSets))
+    if (family == BarcodeFamily::Code128 && Code128CodeSetIndex(code->codeSet) < 0)
         return std::nullopt;
     if (family == BarcodeFamily::Codabar && !allOf(code->startStop, kCodabarStartStop))
         return std::nullopt;

@@ -109,6 +109,46 @@ private Q_SLOTS:
         }
     }
 
+    // 4Eh's words: each --type word names its family's type, --subscript the one with the text under the
+    // bars; the code set and CODABAR letters are the unit's; a wrong word is named with what it may be.
+    void barcodeWords_data()
+    {
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<QString>("result"); // the data sent, or the error
+
+        const auto row = [](const char* name, const QStringList& options, const char* result) {
+            QTest::newRow(name) << (QStringList{"4E", "--data"} + options) << QString::fromLatin1(result);
+        };
+        row("Code 128 by default", {"01"}, "0,47,0,A,1011");
+        row("Code 128 set C", {"01", "--set", "c"}, "0,47,0,C,01");
+        row("Code 128 with subscript", {"01", "--type", "code128", "--subscript"}, "0,47,1,A,1011");
+        row("Code 39 as named", {"1", "--type", "Code 39"}, "0,47,2,1");
+        row("ITF with subscript", {"12", "--type", "ITF", "--subscript"}, "0,47,5,12");
+        row("CODABAR start B stop D", {"1", "--type", "CODABAR", "--start", "b", "--end", "D"},
+            "0,47,6,BD,1");
+        row("unknown type", {"1", "--type", "EAN13"},
+            "4E --type: \"EAN13\" is none of CODE128, CODE39, ITF, CODABAR");
+        row("code set D", {"01", "--set", "D"}, "4E --set: \"D\" is none of A, B, C");
+        row("code set of two letters", {"01", "--set", "AB"}, "4E --set: \"AB\" is none of A, B, C");
+        row("code set for Code 39", {"1", "--type", "CODE39", "--set", "A"},
+            "4E --set: only Code 128 has code sets");
+        row("CODABAR stop E", {"1", "--type", "CODABAR", "--end", "E"},
+            "4E --end: \"E\" is none of A, B, C, D");
+    }
+    void barcodeWords()
+    {
+        QFETCH(QStringList, words);
+        QFETCH(QString, result);
+        Request request;
+        QString error;
+        if (ParseCommand(words, {}, &request, &error)) {
+            const QString hex = request.packetHex;
+            QCOMPARE(QString::fromLatin1(HexToBytes(hex.mid(4, hex.size() - 8))), result);
+        } else {
+            QCOMPARE(error, result);
+        }
+    }
+
     void rawFramesAnyCode_data()
     {
         QTest::addColumn<QStringList>("words");
