@@ -19,6 +19,13 @@ if [ ${#missing[@]} -gt 0 ]; then
     [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
     $sudo_cmd apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    # ser2net is here only as the tests' own proxy, each run with a configuration of its own: the system
+    # service the package enables would offer this machine's serial ports on the network.
+    if [[ " ${missing[*]} " == *" ser2net "* ]] && command -v systemctl >/dev/null &&
+        systemctl is-enabled --quiet ser2net 2>/dev/null; then
+        echo "Disabling the ser2net system service (the tests start their own ser2net)."
+        $sudo_cmd systemctl disable --now ser2net >/dev/null 2>&1 || true
+    fi
 fi
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${PELMORA_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
