@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 
 namespace pelmora {
@@ -29,6 +30,18 @@ bool isHexDigit(QChar c)
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
            (c >= QLatin1Char('A') && c <= QLatin1Char('F')) ||
            (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
+}
+
+// The line the window's hints show for a raw packet (whole request as hex text) in place of a command's
+// hint; its decoded answer follows under it.
+QString rawPacketHint(const QString& packet)
+{
+    // STX, the code, the data, ETX and BCC: two hex digits each but for the data.
+    const qsizetype dataBytes = std::max<qsizetype>(0, packet.size() / 2 - 4);
+    const QString data = dataBytes == 0   ? QStringLiteral("no data")
+                         : dataBytes == 1 ? QStringLiteral("1 byte of data")
+                                          : QStringLiteral("%1 bytes of data").arg(dataBytes);
+    return QStringLiteral("Raw packet: command %1h, %2").arg(packet.mid(2, 2), data);
 }
 } // namespace
 
@@ -166,6 +179,11 @@ void RawPacketDialog::send()
     // Send is disabled while the transaction runs, which moves the focus on to Close: give it back, so
     // that Enter sends again rather than closing the dialog.
     const bool sendHadFocus = m_send->hasFocus() || focusWidget() == m_send;
+    // The answer is decoded onto the end of the window's hints: under the previous command's hint it would
+    // read as that command's answer, so the hint names the raw packet instead.
+    if (QWidget* window = parentWidget())
+        if (auto* hints = window->findChild<QLabel*>(QStringLiteral("LblHints")))
+            hints->setText(rawPacketHint(p.packet));
     (void)m_engine.run(p.packet, m_timeout->value());
     if (sendHadFocus && m_send->isEnabled() && isVisible())
         m_send->setFocus(Qt::OtherFocusReason);

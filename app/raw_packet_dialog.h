@@ -28,7 +28,8 @@ struct RawPacket {
 class RawPacketDialog final : public QDialog {
     Q_OBJECT
 public:
-    // Runs its transactions on the engine; whoever shows the engine's transactions shows these too.
+    // Runs its transactions on the engine; whoever shows the engine's transactions shows these too. The
+    // hints (LblHints) of the parent window, where there are some, name each raw packet sent.
     explicit RawPacketDialog(TransactionEngine& engine, QWidget* parent = nullptr);
 
     void send();

@@ -153,6 +153,51 @@ private Q_SLOTS:
         QVERIFY(f.hints().endsWith(QStringLiteral("ROM Version: V1.0")));
     }
 
+    // A raw packet's answer is decoded under a line that names the raw packet, not under the previous
+    // command's hint, where it would read as that command's answer; the buttons go on showing theirs.
+    void rawPacketHintNamesTheRawPacket_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<QString>("hints");
+        QTest::newRow("labelled answer, no data")
+            << "59"
+            << ""
+            << "Raw packet: command 59h, no data\r\nStatus Request: V1.0";
+        QTest::newRow("three bytes of data")
+            << "5a"
+            << "33 32 32"
+            << "Raw packet: command 5Ah, 3 bytes of data\r\n20h: Normal StatusV1.0";
+        QTest::newRow("code outside the table, one byte")
+            << "24"
+            << "01"
+            << "Raw packet: command 24h, 1 byte of data\r\n20h: Normal StatusV1.0";
+    }
+    void rawPacketHintNamesTheRawPacket()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, data);
+        ConsoleFixture f;
+        f.answerEveryRequest(0x20, "V1.0");
+        // GIVEN the hints of the 58h button and its answer
+        f.window->commandButton(0x58)->click();
+        const QString buttonHints = f.hints();
+        QVERIFY(buttonHints.contains(QLatin1String("Send: STX 58h")));
+        QVERIFY(buttonHints.endsWith(QLatin1String("ROM Version: V1.0")));
+        // WHEN a raw packet is sent and answered
+        f.window->findChild<QAction*>(QStringLiteral("Mnu_SendRawPacket"))->trigger();
+        auto* d = f.window->findChild<RawPacketDialog*>();
+        d->findChild<QLineEdit*>(QStringLiteral("TxtRawCommand"))->setText(code);
+        d->findChild<QPlainTextEdit*>(QStringLiteral("TxtRawData"))->setPlainText(data);
+        d->send();
+        QCOMPARE(f.port.writes.size(), 2);
+        // THEN the hints name the raw packet, then its decoded answer
+        QTEST(f.hints(), "hints");
+        // and the button shows its own hint and answer again, as before
+        f.window->commandButton(0x58)->click();
+        QCOMPARE(f.hints(), buttonHints);
+    }
+
     void rawPacketSendKeepsTheFocusForTheNextEnter()
     {
         ConsoleFixture f;
