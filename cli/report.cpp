@@ -10,7 +10,6 @@
 namespace pelmora::cli {
 
 namespace {
-constexpr int kNormalStatus = 0x20;
 
 // The decoded line without the line break that puts it under the hint in the window.
 QString decodedLine(const TransactionOutcome& outcome)
@@ -26,7 +25,7 @@ int ExitStatusOf(const TransactionOutcome& outcome)
 {
     switch (outcome.end) {
     case TransactionEnd::Complete:
-        return outcome.status() == kNormalStatus || !outcome.answerData().isEmpty() ? kExitOk : kExitStatus;
+        return outcome.status() == status::kNormal || !outcome.answerData().isEmpty() ? kExitOk : kExitStatus;
     case TransactionEnd::PortClosed:
     case TransactionEnd::PortLost:
         return kExitPort;

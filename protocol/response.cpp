@@ -26,22 +26,22 @@ struct StatusRow {
 };
 
 constexpr StatusRow kStatuses[] = {
-    {0x20, "20h: Normal Status"},
-    {0x22, "22h: No targeted Card"},
+    {status::kNormal, "20h: Normal Status"},
+    {status::kNoCard, "22h: No targeted Card"},
     {0x23, "23h: No magnetic stripe or other error"},
     {0x31, "31h: Parity Error"},
-    {0x32, "32h: No Start code or End code"},
+    {status::kNoStartOrEnd, "32h: No Start code or End code"},
     {0x33, "33h: LRC Error"},
-    {0x34, "34h: Erroneous character"},
-    {0x37, "37h: Magnetic Stripe writing error"},
-    {0x38, "38h: Card jam"},
-    {0x40, "40h: Cover open"},
-    {0x41, "41h: Invalid command"},
+    {status::kBadCharacter, "34h: Erroneous character"},
+    {status::kWriteError, "37h: Magnetic Stripe writing error"},
+    {status::kJam, "38h: Card jam"},
+    {status::kCoverOpen, "40h: Cover open"},
+    {status::kInvalid, "41h: Invalid command"},
     {0x42, "42h: CAM motor error"},
     {0x43, "43h: Erase head temperature error"},
     {0x45, "45h: EEPROM error"},
-    {0x4C, "4Ch: Non-Compatible BMP file data"},
-    {0x51, "51h: Expansion buffer overflow error"},
+    {status::kBadDotData, "4Ch: Non-Compatible BMP file data"},
+    {status::kOverflow, "51h: Expansion buffer overflow error"},
 };
 
 } // namespace
@@ -66,10 +66,10 @@ QString DecodeResponseLine(const QString& receivedHex, const QString& label)
 {
     QString line = QStringLiteral("\r\n") + label;
     const QByteArray bytes = HexToBytes(receivedHex);
-    const auto status = static_cast<std::uint8_t>(bytes.size() > 3 ? bytes.at(3) : 0);
-    if (!(status == 0x20 && !label.isEmpty()))
-        line += StatusText(status);
-    if (status == 0x22)
+    const auto statusByte = static_cast<std::uint8_t>(bytes.size() > 3 ? bytes.at(3) : 0);
+    if (!(statusByte == status::kNormal && !label.isEmpty()))
+        line += StatusText(statusByte);
+    if (statusByte == status::kNoCard)
         return line;
     // Data: bytes 5 to n-2 (1-based), between the status and ETX.
     if (bytes.size() > 6)
