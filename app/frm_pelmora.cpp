@@ -6,6 +6,7 @@
 #include "codec.h"
 #include "dialogs.h"
 #include "hints_view.h"
+#include "long_line_box.h"
 #include "port_menu.h"
 #include "raw_packet_dialog.h"
 #include "serial_port.h"
@@ -194,9 +195,12 @@ void FrmPelmora::buildWindow()
     QLabel* lblCommand = makeLabel("lblCommand", "Command :", 24, 528);
     m_txtCommand = makeBox("TxtCommand", "Command", 120, 528, 33);
     QLabel* lblSyntax = makeLabel("LblSyntax", "Syntax :", 24, 596);
-    m_txtSyntax = makeBox("TxtSyntax", "Syntax", 120, 592, 553);
-    // The request is hex digits only, 12 000 characters for a 41h packet with 4 KiB of text: laid out
-    // without shaping (which only adds kerning here) it shows in half the time.
+    // The request is hex digits only, 200 000 characters for a 41h packet with 64 KiB of text: a box that
+    // lays out only what is in view, its glyphs drawn without shaping (which only adds kerning here).
+    m_txtSyntax = new LongLineBox(client);
+    m_txtSyntax->setObjectName(QStringLiteral("TxtSyntax"));
+    m_txtSyntax->setGeometry(120, 592, 553, 28);
+    m_txtSyntax->setAccessibleName(QStringLiteral("Syntax"));
     QFont unshaped = m_txtSyntax->font();
     unshaped.setStyleStrategy(QFont::PreferNoShaping);
     m_txtSyntax->setFont(unshaped);

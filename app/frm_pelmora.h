@@ -24,6 +24,7 @@ namespace pelmora {
 class CardFaceWindow;
 class DialogService;
 class HintsView;
+class LongLineBox;
 class PortMenu;
 class RawPacketDialog;
 class SerialPortService;
@@ -177,7 +178,7 @@ private:
     CardFaceWindow* m_cardFace = nullptr;
 
     QLineEdit* m_txtCommand = nullptr;
-    QLineEdit* m_txtSyntax = nullptr;
+    LongLineBox* m_txtSyntax = nullptr;
     QLineEdit* m_txtResponse = nullptr;
     HintsView* m_hintsView = nullptr;
     QLabel* m_lblHints = nullptr;

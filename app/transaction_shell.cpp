@@ -3,6 +3,7 @@
 #include "frm_pelmora.h"
 
 #include "codec.h"
+#include "long_line_box.h"
 #include "response.h"
 #include "serial_port.h"
 #include "transaction_engine.h"

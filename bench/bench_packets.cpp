@@ -6,6 +6,7 @@
 #include "codec.h"
 #include "dialogs.h"
 #include "frm_pelmora.h"
+#include "long_line_box.h"
 #include "qt_serial_port.h"
 #include "raw_packet_dialog.h"
 #include "screen_probe.h"
@@ -71,7 +72,7 @@ struct Figure {
 // request box is painted on screen with it.
 std::vector<Figure> requestBox(FrmPelmora& window)
 {
-    auto* syntax = window.findChild<QLineEdit*>(QStringLiteral("TxtSyntax"));
+    auto* syntax = window.findChild<LongLineBox*>(QStringLiteral("TxtSyntax"));
     const std::vector<int> kib = {1, 4, 16, 64};
     std::vector<QString> requests;
     std::vector<Figure> out;

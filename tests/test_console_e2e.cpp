@@ -10,6 +10,7 @@
 #include "dot_grid_widget.h"
 #include "frm_pelmora.h"
 #include "line_tap.h"
+#include "long_line_box.h"
 #include "qt_serial_port.h"
 #include "scripted_dialogs.h"
 #include "serial_server.h"
@@ -104,6 +105,8 @@ struct Bench {
         if (auto* label = window->findChild<QLabel*>(QLatin1String(name)))
             return label->text();
         if (auto* box = window->findChild<QLineEdit*>(QLatin1String(name)))
+            return box->text();
+        if (auto* box = window->findChild<LongLineBox*>(QLatin1String(name)))
             return box->text();
         return QStringLiteral("(no control %1)").arg(QLatin1String(name));
     }

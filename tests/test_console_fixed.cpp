@@ -202,7 +202,7 @@ private Q_SLOTS:
         QCOMPARE(exit->text(), QStringLiteral("Exit"));
         QCOMPARE(exit->property("tag").toString(), QStringLiteral("20"));
         for (const char* name : {"TxtCommand", "TxtSyntax", "TxtResponse"}) {
-            auto* box = w.findChild<QLineEdit*>(QLatin1String(name));
+            auto* box = w.findChild<QWidget*>(QLatin1String(name));
             QCOMPARE(box->accessibleName(), QLatin1String(name).mid(3));
         }
     }

@@ -1,6 +1,7 @@
 #include "console_fixture.h"
 
 #include "codec.h"
+#include "long_line_box.h"
 
 namespace pelmora::test {
 
@@ -36,7 +37,7 @@ QString ConsoleFixture::command() const
 }
 QString ConsoleFixture::syntax() const
 {
-    return window->findChild<QLineEdit*>(QStringLiteral("TxtSyntax"))->text();
+    return window->findChild<LongLineBox*>(QStringLiteral("TxtSyntax"))->text();
 }
 QString ConsoleFixture::response() const
 {

@@ -1,0 +1,117 @@
+// A read-only one-line text box for texts of any length (a request of 64 KiB as spaced hex): it looks,
+// reads and answers the keyboard, the mouse and assistive technology as a read-only QLineEdit does, but
+// lays out and draws only the part of the text that is in view.
+#pragma once
+
+#include <QBasicTimer>
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class QMenu;
+class QStyleOptionFrame;
+class QTextLayout;
+
+namespace pelmora {
+
+class LongLineBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit LongLineBox(QWidget* parent = nullptr);
+    ~LongLineBox() override;
+
+    [[nodiscard]] QString text() const { return m_text; }
+    // As QLineEdit::setText: no selection, the cursor after the last character.
+    void setText(const QString& text);
+    void clear() { setText(QString()); }
+
+    [[nodiscard]] int cursorPosition() const { return m_cursor; }
+    void setCursorPosition(int position);
+    // The cursor position nearest to a point of the widget.
+    [[nodiscard]] int cursorPositionAt(const QPoint& pos);
+
+    [[nodiscard]] bool hasSelectedText() const { return m_selEnd > m_selStart; }
+    [[nodiscard]] QString selectedText() const;
+    // -1 without a selection, as QLineEdit.
+    [[nodiscard]] int selectionStart() const { return hasSelectedText() ? m_selStart : -1; }
+    [[nodiscard]] int selectionEnd() const { return hasSelectedText() ? m_selEnd : -1; }
+    // As QLineEdit::setSelection: a negative length selects backwards, the cursor at the start.
+    void setSelection(int start, int length);
+    void selectAll();
+    void deselect();
+    // The selected text to the clipboard.
+    void copy() const;
+
+    // Where the character at offset is drawn, in widget coordinates; empty outside the text.
+    [[nodiscard]] QRect characterRect(int offset);
+
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
+
+    // The box's context menu as QLineEdit builds it for a read-only line: Copy and Select All.
+    [[nodiscard]] QMenu* createStandardContextMenu();
+
+Q_SIGNALS:
+    void textChanged(const QString& text);
+    void selectionChanged();
+    void cursorPositionChanged(int oldPosition, int newPosition);
+
+protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void timerEvent(QTimerEvent* e) override;
+
+private:
+    void initStyleOption(QStyleOptionFrame* option) const;
+    // The rectangle the text line is drawn in, and the height of the line there.
+    [[nodiscard]] QRect contentsRectForText() const;
+    [[nodiscard]] QRect lineRect();
+    // Lays the text out (positions only) when it or the font changed.
+    void ensurePositions();
+    [[nodiscard]] qreal xOf(int position);
+    [[nodiscard]] qreal naturalWidth();
+    [[nodiscard]] int positionAtX(qreal x);
+    // The text's origin in widget coordinates, after scrolling to keep the cursor in view.
+    [[nodiscard]] QPointF textOrigin();
+    void updateScroll(const QRect& line);
+    [[nodiscard]] int nextWordPosition(int from);
+    [[nodiscard]] int previousWordPosition(int from);
+    void selectWordAt(int position);
+    void moveCursor(int position, bool mark);
+    void emitCursorPositionChanged();
+    void notifySelectionChanged();
+    // After the keyboard or the mouse changed the selection: X11's primary selection gets it.
+    void copyToPrimarySelection() const;
+    [[nodiscard]] bool processShortcutOverride(QKeyEvent* e) const;
+    [[nodiscard]] QString displayText(int from, int to) const;
+
+    QString m_text;
+    int m_cursor = 0;
+    int m_lastCursor = 0;
+    int m_selStart = 0;
+    int m_selEnd = 0;
+    int m_hscroll = 0;
+    // Positions of the character boundaries in 1/64 pixel, from the font's advances, when the text is
+    // drawn glyph after glyph without shaping; else the whole text laid out once (m_fullLayout).
+    std::vector<qint64> m_x;
+    std::unique_ptr<QTextLayout> m_fullLayout;
+    // The height of the ink of the text's glyphs.
+    int m_inkHeight = 0;
+    bool m_positionsValid = false;
+    QBasicTimer m_tripleClickTimer;
+    QPoint m_tripleClickPos;
+};
+
+} // namespace pelmora
