@@ -38,6 +38,8 @@ constexpr int kHorizontalMarginPx = 2;
 constexpr int kVerticalMarginPx = 1;
 // Drawn beyond each side of the view, for glyphs that reach past their advance.
 constexpr int kSliceOverhangPx = 16;
+// Characters per block of the running width, which is summed only as far as it is needed.
+constexpr qsizetype kBlockChars = 64;
 // Characters looked at around the cursor to find a word boundary; doubled until one is found.
 constexpr int kWordWindowChars = 256;
 // Characters drawn one after another with the font's advances: no combining marks, no right-to-left
@@ -205,33 +207,6 @@ QAccessibleInterface* accessibleFactory(const QString& className, QObject* objec
     return nullptr;
 }
 
-// Advances of the characters drawn one by one, in 1/64 pixel, for one font.
-struct AdvanceTable {
-    QFont font;
-    std::array<qint32, kFirstComplexChar> advance{};
-    std::array<bool, kFirstComplexChar> known{};
-
-    qint32 of(char16_t c, const QFontMetricsF& fm)
-    {
-        if (!known[c]) {
-            advance[c] = qRound(fm.horizontalAdvance(QChar(c)) * 64);
-            known[c] = true;
-        }
-        return advance[c];
-    }
-};
-
-AdvanceTable& advancesFor(const QFont& font)
-{
-    // The boxes of a window share one font, and texts change far more often than fonts.
-    static AdvanceTable table;
-    if (!(table.font == font)) {
-        table = AdvanceTable{};
-        table.font = font;
-    }
-    return table;
-}
-
 } // namespace
 
 LongLineBox::LongLineBox(QWidget* parent) : QWidget(parent)
@@ -262,7 +237,7 @@ void LongLineBox::setText(const QString& text)
     if (changed) {
         m_positionsValid = false;
         m_fullLayout.reset();
-        m_x.clear();
+        m_blockX.clear();
     }
     if (hadSelection)
         notifySelectionChanged();
@@ -431,50 +406,87 @@ void LongLineBox::ensurePositions()
     if (m_positionsValid)
         return;
     m_positionsValid = true;
-    m_x.clear();
+    m_blockX.clear();
     m_fullLayout.reset();
+    m_inkHeight = 0;
     const QFont f = font();
+    const QFontMetrics fm(f);
     const bool plainFont = (f.styleStrategy() & QFont::PreferNoShaping) && f.letterSpacing() == 0 &&
                            f.wordSpacing() == 0 && f.capitalization() == QFont::MixedCase;
+    // One pass over the text: which characters it has (their ink sets the line's height), and whether
+    // all of them are drawn by their advances.
+    std::array<bool, kFirstComplexChar> seen{};
     bool byAdvances = plainFont;
     if (byAdvances) {
-        AdvanceTable& table = advancesFor(f);
-        const QFontMetricsF fm(f);
-        m_x.resize(static_cast<size_t>(m_text.size()) + 1);
-        qint64 x = 0;
-        m_x[0] = 0;
-        const QChar* chars = m_text.constData();
-        for (qsizetype i = 0; i < m_text.size(); ++i) {
-            const char16_t c = displayChar(chars[i].unicode());
-            if (!drawnByAdvances(c)) {
+        for (const QChar ch : m_text) {
+            const char16_t c = ch.unicode() < 0x20 ? (ch.unicode() == 0x09 ? 0x09 : u' ') : ch.unicode();
+            if (c >= kFirstComplexChar) {
                 byAdvances = false;
                 break;
             }
-            x += table.of(c, fm);
-            m_x[static_cast<size_t>(i) + 1] = x;
+            seen[c] = true;
         }
     }
-    const QFontMetrics fm(f);
-    m_inkHeight = 0;
+    QString distinct;
+    for (char16_t c = 0; byAdvances && c < kFirstComplexChar; ++c) {
+        if (!seen[c])
+            continue;
+        if (!drawnByAdvances(c))
+            byAdvances = false;
+        distinct += QChar(c);
+    }
     if (!byAdvances) {
-        m_x.clear();
         m_fullLayout = std::make_unique<QTextLayout>(displayText(0, static_cast<int>(m_text.size())));
         layOutOneLine(*m_fullLayout, f);
         if (!m_text.isEmpty())
             m_inkHeight = fm.boundingRect(m_text).height();
-    } else if (!m_text.isEmpty()) {
-        // The ink's height does not depend on the order of the glyphs: each one once is enough.
-        std::array<bool, kFirstComplexChar> seen{};
-        QString distinct;
-        for (const QChar c : m_text) {
-            const char16_t d = displayChar(c.unicode());
-            if (!seen[d]) {
-                seen[d] = true;
-                distinct += QChar(d);
-            }
-        }
-        m_inkHeight = fm.boundingRect(distinct).height();
+        return;
     }
+    // The ink's height does not depend on the order of the glyphs: each one once is enough.
+    if (!distinct.isEmpty())
+        m_inkHeight = fm.boundingRect(distinct).height();
+    if (!(m_advanceFont == f)) {
+        m_advanceFont = f;
+        m_advance.fill(-1);
+    }
+    const QFontMetricsF fmf(f);
+    for (const QChar c : distinct)
+        if (m_advance[c.unicode()] < 0)
+            m_advance[c.unicode()] = qRound(fmf.horizontalAdvance(c) * 64);
+    m_blockX.push_back(0);
+}
+
+qint64 LongLineBox::advanceAt(qsizetype i) const
+{
+    return m_advance[displayChar(m_text.at(i).unicode())];
+}
+
+void LongLineBox::extendBlocks(qsizetype toChar, qint64 toX)
+{
+    // Block k starts at character k * kBlockChars; the last entry, where the text ends inside a block, is
+    // the text's whole width.
+    const qsizetype size = m_text.size();
+    while (true) {
+        const qsizetype start = static_cast<qsizetype>(m_blockX.size() - 1) * kBlockChars;
+        if (start >= size || (start > toChar && m_blockX.back() > toX))
+            return;
+        const qsizetype end = std::min(size, start + kBlockChars);
+        qint64 x = m_blockX.back();
+        for (qsizetype i = start; i < end; ++i)
+            x += advanceAt(i);
+        m_blockX.push_back(x);
+    }
+}
+
+qint64 LongLineBox::x64Of(qsizetype position)
+{
+    position = std::clamp<qsizetype>(position, 0, m_text.size());
+    extendBlocks(position, -1);
+    const qsizetype block = position / kBlockChars;
+    qint64 x = m_blockX[static_cast<size_t>(block)];
+    for (qsizetype i = block * kBlockChars; i < position; ++i)
+        x += advanceAt(i);
+    return x;
 }
 
 qreal LongLineBox::xOf(int position)
@@ -482,16 +494,16 @@ qreal LongLineBox::xOf(int position)
     ensurePositions();
     if (m_fullLayout)
         return m_fullLayout->lineAt(0).cursorToX(position);
-    return static_cast<qreal>(m_x[static_cast<size_t>(std::clamp<qsizetype>(position, 0, m_text.size()))]) /
-           64.0;
+    return static_cast<qreal>(x64Of(position)) / 64.0;
 }
 
-qreal LongLineBox::naturalWidth()
+qreal LongLineBox::naturalWidthUpTo(qreal limit)
 {
     ensurePositions();
     if (m_fullLayout)
         return m_fullLayout->lineAt(0).naturalTextWidth();
-    return static_cast<qreal>(m_x.back()) / 64.0;
+    extendBlocks(0, qRound64(limit * 64));
+    return static_cast<qreal>(m_blockX.back()) / 64.0;
 }
 
 int LongLineBox::positionAtX(qreal x)
@@ -502,13 +514,21 @@ int LongLineBox::positionAtX(qreal x)
     const qint64 x64 = qRound64(x * 64);
     if (x64 <= 0)
         return 0;
-    if (x64 >= m_x.back())
+    extendBlocks(0, x64);
+    if (x64 >= m_blockX.back() && static_cast<qsizetype>(m_blockX.size() - 1) * kBlockChars >= m_text.size())
         return static_cast<int>(m_text.size());
     // The boundary nearest to x: the one before it unless x is past the middle of the character.
-    const auto after = std::upper_bound(m_x.begin(), m_x.end(), x64);
-    const auto before = after - 1;
-    const int index = static_cast<int>(before - m_x.begin());
-    return (x64 - *before) * 2 > (*after - *before) ? index + 1 : index;
+    const auto after = std::upper_bound(m_blockX.begin(), m_blockX.end(), x64);
+    qsizetype i = static_cast<qsizetype>(after - m_blockX.begin() - 1) * kBlockChars;
+    qint64 left = *(after - 1);
+    while (i < m_text.size()) {
+        const qint64 right = left + advanceAt(i);
+        if (x64 < right)
+            return static_cast<int>((x64 - left) * 2 > (right - left) ? i + 1 : i);
+        left = right;
+        ++i;
+    }
+    return static_cast<int>(m_text.size());
 }
 
 QRect LongLineBox::lineRect()
@@ -528,7 +548,9 @@ void LongLineBox::updateScroll(const QRect& line)
     const int leftBearing = std::max(0, -fm.minLeftBearing());
     const int rightBearing = std::max(0, -fm.minRightBearing());
     const int cursorX = qRound(xOf(m_cursor));
-    const int widthUsed = qRound(naturalWidth()) + 1 + rightBearing;
+    // The text's width matters only up to the view's right edge: beyond, it is not measured to the end.
+    const int widthUsed =
+        qRound(naturalWidthUpTo(std::max(line.width(), m_hscroll + line.width()) + 2)) + 1 + rightBearing;
     if (leftBearing + widthUsed <= line.width())
         m_hscroll = 0; // the whole text fits: it starts at the left
     else if (cursorX - m_hscroll >= line.width())

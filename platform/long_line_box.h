@@ -4,10 +4,12 @@
 #pragma once
 
 #include <QBasicTimer>
+#include <QFont>
 #include <QPoint>
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -81,7 +83,11 @@ private:
     // Lays the text out (positions only) when it or the font changed.
     void ensurePositions();
     [[nodiscard]] qreal xOf(int position);
-    [[nodiscard]] qreal naturalWidth();
+    // The text's width, or some width beyond limit where the text is wider.
+    [[nodiscard]] qreal naturalWidthUpTo(qreal limit);
+    [[nodiscard]] qint64 advanceAt(qsizetype i) const;
+    void extendBlocks(qsizetype toChar, qint64 toX);
+    [[nodiscard]] qint64 x64Of(qsizetype position);
     [[nodiscard]] int positionAtX(qreal x);
     // The text's origin in widget coordinates, after scrolling to keep the cursor in view.
     [[nodiscard]] QPointF textOrigin();
@@ -103,9 +109,12 @@ private:
     int m_selStart = 0;
     int m_selEnd = 0;
     int m_hscroll = 0;
-    // Positions of the character boundaries in 1/64 pixel, from the font's advances, when the text is
-    // drawn glyph after glyph without shaping; else the whole text laid out once (m_fullLayout).
-    std::vector<qint64> m_x;
+    // Where each block of characters starts, in 1/64 pixel, from the font's advances, when the text is
+    // drawn glyph after glyph without shaping, as far as it was needed; else the whole text laid out once
+    // (m_fullLayout).
+    std::vector<qint64> m_blockX;
+    std::array<qint32, 0x300> m_advance{};
+    QFont m_advanceFont;
     std::unique_ptr<QTextLayout> m_fullLayout;
     // The height of the ink of the text's glyphs.
     int m_inkHeight = 0;
