@@ -1,8 +1,6 @@
 #include "image_dots.h"
 
-#include <QCoreApplication>
-#include <QLibrary>
-#include <QStringList>
+#include "module_loader.h"
 
 #include <algorithm>
 
@@ -26,25 +24,13 @@ std::vector<std::int16_t> DotPicture::inGrid(int gridRows, int gridColumns, int 
 bool ReadDotPicture(const QString& path, int maxWidth, int maxHeight, DotPicture* picture, QString* error)
 {
     using Reader = bool (*)(const QString&, int, int, DotPicture*, QString*);
-    static const Reader reader = [] {
-        // Beside the program in the build tree, under lib/pelmora when installed; a test names it.
-        const QString dir = QCoreApplication::applicationDirPath();
-        QStringList candidates = {dir + QStringLiteral("/") + QLatin1String(kModuleName),
-                                  dir + QStringLiteral("/../" PELMORA_CLI_MODULE_DIR "/") +
-                                      QLatin1String(kModuleName)};
-        const QString named = qEnvironmentVariable("PELMORA_CLI_PICTURE_READER");
-        if (!named.isEmpty())
-            candidates.prepend(named);
-        for (const QString& candidate : candidates) {
-            QLibrary library(candidate);
-            if (auto found = reinterpret_cast<Reader>(library.resolve("pelmora_cli_read_picture")))
-                return found;
-        }
-        return Reader(nullptr);
-    }();
+    static Reader reader = nullptr;
+    QString why;
+    if (!reader)
+        reader = reinterpret_cast<Reader>(ResolveModuleFunction(QLatin1String(kModuleName), "PELMORA_CLI_PICTURE_READER",
+                                                                "pelmora_cli_read_picture", &why));
     if (!reader) {
-        *error = QStringLiteral("%1: cannot read pictures (the module %2 is missing)")
-                     .arg(path, QLatin1String(kModuleName));
+        *error = QStringLiteral("%1: cannot read pictures (%2)").arg(path, why);
         return false;
     }
     return reader(path, maxWidth, maxHeight, picture, error);

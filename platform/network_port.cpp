@@ -1,64 +1,10 @@
 // The network kinds of port over QTcpSocket: nothing here waits, so the window never stops answering.
 #include "network_port.h"
 
-#include <QHostAddress>
 #include <QTcpSocket>
 #include <QTimer>
 
 namespace pelmora {
-
-namespace {
-
-const QLatin1String kTcpScheme("tcp://");
-const QLatin1String kRfc2217Scheme("rfc2217://");
-
-} // namespace
-
-bool IsNetworkDevice(const QString& device)
-{
-    const QString d = device.trimmed();
-    return d.startsWith(kTcpScheme, Qt::CaseInsensitive) || d.startsWith(kRfc2217Scheme, Qt::CaseInsensitive);
-}
-
-bool ParseNetworkDevice(const QString& device, NetworkAddress* address)
-{
-    const QString d = device.trimmed();
-    NetworkAddress a;
-    QString rest;
-    if (d.startsWith(kTcpScheme, Qt::CaseInsensitive)) {
-        a.kind = NetworkAddress::Kind::Tcp;
-        rest = d.mid(kTcpScheme.size());
-    } else if (d.startsWith(kRfc2217Scheme, Qt::CaseInsensitive)) {
-        a.kind = NetworkAddress::Kind::Rfc2217;
-        rest = d.mid(kRfc2217Scheme.size());
-    } else {
-        return false;
-    }
-    if (rest.endsWith(QLatin1Char('/')))
-        rest.chop(1);
-    const int colon = rest.lastIndexOf(QLatin1Char(':'));
-    if (colon <= 0)
-        return false;
-    QString host = rest.left(colon);
-    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']'))) {
-        host = host.mid(1, host.size() - 2);
-        if (QHostAddress(host).protocol() != QAbstractSocket::IPv6Protocol)
-            return false;
-    } else if (host.contains(QLatin1Char(':')) || host.contains(QLatin1Char('/')) ||
-               host.contains(QLatin1Char('@')) || host.contains(QLatin1Char(' '))) {
-        return false;
-    }
-    const QString portText = rest.mid(colon + 1);
-    bool ok = false;
-    const uint port = portText.toUInt(&ok);
-    if (host.isEmpty() || !ok || port == 0 || port > 65535 || portText.startsWith(QLatin1Char('+')))
-        return false;
-    a.host = host;
-    a.port = static_cast<quint16>(port);
-    if (address)
-        *address = a;
-    return true;
-}
 
 NetworkPort::NetworkPort(QObject* parent) : SerialPortService(parent), m_socket(new QTcpSocket(this))
 {
@@ -249,9 +195,9 @@ void NetworkPort::becomeReady()
     write(held);
 }
 
-void NetworkPort::onSocketError(QAbstractSocket::SocketError error)
+void NetworkPort::onSocketError()
 {
-    switch (error) {
+    switch (m_socket->error()) {
     case QAbstractSocket::ConnectionRefusedError:
         fail(QStringLiteral("connection refused (no server listens there)"));
         break;

@@ -2,32 +2,19 @@
 // line settings apply), rfc2217://HOST:PORT speaks Telnet and sends the line settings along.
 #pragma once
 
+#include "network_device.h"
 #include "serial_port.h"
 #include "telnet_codec.h"
-
-#include <QAbstractSocket>
 
 class QTcpSocket;
 class QTimer;
 
 namespace pelmora {
 
-struct NetworkAddress {
-    enum class Kind { Tcp, Rfc2217 };
-    Kind kind = Kind::Tcp;
-    QString host;
-    quint16 port = 0;
-};
-
-// True for a device text naming a network kind (tcp:// or rfc2217://, in any case).
-[[nodiscard]] bool IsNetworkDevice(const QString& device);
-// Reads "tcp://HOST:PORT" or "rfc2217://HOST:PORT" (an IPv6 host in brackets); false when malformed.
-[[nodiscard]] bool ParseNetworkDevice(const QString& device, NetworkAddress* address);
-
 class NetworkPort final : public SerialPortService {
     Q_OBJECT
 public:
-    static constexpr int kConnectTimeoutMs = 5000;
+    static constexpr int kConnectTimeoutMs = kNetworkConnectTimeoutMs;
 
     explicit NetworkPort(QObject* parent = nullptr);
     ~NetworkPort() override;
@@ -60,7 +47,7 @@ Q_SIGNALS:
 private:
     void onConnected();
     void onReadyRead();
-    void onSocketError(QAbstractSocket::SocketError error);
+    void onSocketError();
     void onTimeout();
     void sendSession();
     void becomeReady();

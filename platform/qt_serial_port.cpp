@@ -1,48 +1,17 @@
 // Picks the kind of port from the device text and passes every call and signal through to it.
 #include "qt_serial_port.h"
 
-#include "network_port.h"
+#include "network_device.h"
+#include "network_module_port.h"
 #include "serial_device_port.h"
 
 #include <QEventLoop>
-#include <QStringList>
 #include <QTimer>
 
 namespace pelmora {
 
-bool ParseLineSettings(const QString& text, LineSettings* settings)
-{
-    const QStringList parts = text.split(QLatin1Char(','));
-    if (parts.size() != 4)
-        return false;
-    bool ok = false;
-    LineSettings s;
-    s.baud = parts[0].trimmed().toInt(&ok);
-    if (!ok || s.baud <= 0)
-        return false;
-    const QString parity = parts[1].trimmed().toUpper();
-    if (parity.size() != 1 || !QStringLiteral("NEOMS").contains(parity))
-        return false;
-    s.parity = parity.at(0).toLatin1();
-    s.dataBits = parts[2].trimmed().toInt(&ok);
-    if (!ok || s.dataBits < 5 || s.dataBits > 8)
-        return false;
-    const QString stop = parts[3].trimmed();
-    if (stop == QLatin1String("1"))
-        s.stopBits = 1;
-    else if (stop == QLatin1String("2"))
-        s.stopBits = 2;
-    else if (stop == QLatin1String("1.5"))
-        s.stopBits = 15;
-    else
-        return false;
-    if (settings)
-        *settings = s;
-    return true;
-}
-
 QtSerialPortService::QtSerialPortService(QObject* parent)
-    : SerialPortService(parent), m_device(new SerialDevicePort(this)), m_network(new NetworkPort(this))
+    : SerialPortService(parent), m_device(new SerialDevicePort(this)), m_network(new NetworkModulePort(this))
 {
     forward(m_device);
     forward(m_network);
@@ -143,10 +112,10 @@ bool QtSerialPortService::waitUntilReady()
         return isOpen();
     if (!m_network->isReady()) {
         QEventLoop loop;
-        connect(m_network, &NetworkPort::readyForData, &loop, &QEventLoop::quit);
+        connect(m_network, &NetworkModulePort::readyForData, &loop, &QEventLoop::quit);
         connect(m_network, &SerialPortService::lost, &loop, &QEventLoop::quit);
         // The port's own time-out ends every wait; this one only guards against a close meanwhile.
-        const int timeoutMs = m_connectTimeoutMs > 0 ? m_connectTimeoutMs : NetworkPort::kConnectTimeoutMs;
+        const int timeoutMs = m_connectTimeoutMs > 0 ? m_connectTimeoutMs : kNetworkConnectTimeoutMs;
         QTimer::singleShot(timeoutMs + 1000, &loop, &QEventLoop::quit);
         loop.exec();
     }

@@ -7,7 +7,7 @@
 
 namespace pelmora {
 
-class NetworkPort;
+class NetworkModulePort;
 class SerialDevicePort;
 
 class QtSerialPortService final : public SerialPortService {
@@ -41,7 +41,7 @@ private:
     void forward(SerialPortService* kind);
 
     SerialDevicePort* m_device = nullptr;
-    NetworkPort* m_network = nullptr;
+    NetworkModulePort* m_network = nullptr;
     SerialPortService* m_open = nullptr; // the kind last opened
     QString m_name;
     QString m_settingsText = QStringLiteral("9600,N,8,1");

@@ -171,6 +171,15 @@ private Q_SLOTS:
         QTest::newRow("rfc2217, any case")
             << "RFC2217://unit-7.example:2217" << true << true << "unit-7.example" << 2217;
         QTest::newRow("IPv6 in brackets") << "tcp://[::1]:4001" << true << false << "::1" << 4001;
+        QTest::newRow("IPv6 with an IPv4 tail")
+            << "tcp://[::ffff:10.0.0.7]:4001" << true << false << "::ffff:10.0.0.7" << 4001;
+        QTest::newRow("link-local IPv6 with its zone")
+            << "rfc2217://[fe80::1%eth0]:2217" << true << true << "fe80::1%eth0" << 2217;
+        QTest::newRow("IPv6 with two ::") << "tcp://[1::2::3]:4001" << false << false << "" << 0;
+        QTest::newRow("IPv6 group of five digits") << "tcp://[12345::1]:4001" << false << false << "" << 0;
+        QTest::newRow("IPv6 zone left empty") << "tcp://[fe80::1%]:4001" << false << false << "" << 0;
+        QTest::newRow("IPv4 in brackets") << "tcp://[127.0.0.1]:4001" << false << false << "" << 0;
+        QTest::newRow("a future address form in brackets") << "tcp://[v1.x]:4001" << false << false << "" << 0;
         QTest::newRow("trailing slash and blanks")
             << " tcp://localhost:4001/ " << true << false << "localhost" << 4001;
         QTest::newRow("no port") << "tcp://127.0.0.1" << false << false << "" << 0;

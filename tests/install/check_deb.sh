@@ -42,7 +42,7 @@ fi
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package version is not $version"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for lib in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 libc6; do
+for lib in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 libqt6network6 libc6; do
     printf '%s\n' "$depends" | grep -q "$lib" || fail "Depends lacks $lib"
 done
 
@@ -55,6 +55,7 @@ for path in ./usr/bin/pelmora ./usr/bin/pelmora-unit ./usr/bin/pelmora-cli ./usr
 done
 
 printf '%s\n' "$contents" | grep -q '/pelmora/pelmora-cli-pictures\.so$' || fail "the package lacks pelmora-cli's picture module"
+printf '%s\n' "$contents" | grep -q '/pelmora/pelmora-network\.so$' || fail "the package lacks the network module"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) of the Debian package failed" >&2

@@ -97,6 +97,38 @@ if [ -x "$prefix/bin/pelmora-cli" ]; then
     [ "$status" -eq 3 ] || fail "pelmora-cli 43 FILE from the installed tree ended with $status: $(cat "$prefix/cli.err")"
 fi
 
+# The network kinds of port live in a module of their own, loaded when a tcp:// or rfc2217:// device opens:
+# a local device never loads QtNetwork.
+module=$(find "$prefix" -path '*/pelmora/pelmora-network.so' | head -n 1)
+[ -n "$module" ] || fail "the network module pelmora/pelmora-network.so is not installed"
+for program in pelmora pelmora-cli; do
+    if command -v readelf >/dev/null 2>&1 && [ -f "$prefix/bin/$program" ] &&
+        readelf -d "$prefix/bin/$program" | grep -q 'libQt6Network'; then
+        fail "bin/$program links Qt Network itself"
+    fi
+done
+# pelmora-cli on a network device that does not answer: the port cannot be opened (3), for a reason of the
+# network, not of the module; then without the module, and with a module that is no library: 3 again,
+# naming the module, never a crash.
+cli_network() {
+    status=0
+    "$prefix/bin/pelmora-cli" --timeout 100 --port tcp://127.0.0.1:1 58 >/dev/null 2>"$prefix/cli.err" || status=$?
+}
+if [ -x "$prefix/bin/pelmora-cli" ] && [ -n "$module" ]; then
+    cli_network
+    [ "$status" -eq 3 ] || fail "pelmora-cli on a network device that does not answer ended with $status"
+    grep -q 'pelmora-network' "$prefix/cli.err" && fail "the installed network module did not load: $(cat "$prefix/cli.err")"
+    mv "$module" "$module.away"
+    cli_network
+    [ "$status" -eq 3 ] || fail "pelmora-cli without its network module ended with $status: $(cat "$prefix/cli.err")"
+    grep -q 'pelmora-network' "$prefix/cli.err" || fail "pelmora-cli without its network module said: $(cat "$prefix/cli.err")"
+    echo 'not a library' >"$module"
+    cli_network
+    [ "$status" -eq 3 ] || fail "pelmora-cli with a broken network module ended with $status: $(cat "$prefix/cli.err")"
+    grep -q 'pelmora-network' "$prefix/cli.err" || fail "pelmora-cli with a broken network module said: $(cat "$prefix/cli.err")"
+    mv "$module.away" "$module"
+fi
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) of the installed tree failed" >&2
     exit 1
