@@ -60,6 +60,12 @@ constexpr char16_t kFirstComplexChar = 0x0300;
     return c >= 0x20 && c < kFirstComplexChar && !(c >= 0x7F && c <= 0x9F) && c != 0xAD;
 }
 
+// The platform's keyboard scheme is not public: Windows' keys are the ones where Alt+Backspace undoes.
+[[nodiscard]] bool windowsKeys()
+{
+    return QKeySequence::keyBindings(QKeySequence::Undo).contains(QKeySequence(Qt::ALT | Qt::Key_Backspace));
+}
+
 [[nodiscard]] QString menuText(const QString& text, QKeySequence::StandardKey key)
 {
     if (QCoreApplication::testAttribute(Qt::AA_DontShowShortcutsInContextMenus) ||
@@ -780,11 +786,12 @@ void LongLineBox::keyPressEvent(QKeyEvent* e)
     } else if (e == QKeySequence::SelectEndOfLine || e == QKeySequence::SelectEndOfBlock) {
         moveCursor(size, true);
     } else if (e == QKeySequence::MoveToNextChar) {
-        moveCursor(nextChar(m_cursor), false);
+        // Outside Windows' keys, an arrow first ends the selection at its side.
+        moveCursor(hasSelectedText() && !windowsKeys() ? m_selEnd : nextChar(m_cursor), false);
     } else if (e == QKeySequence::SelectNextChar) {
         moveCursor(nextChar(m_cursor), true);
     } else if (e == QKeySequence::MoveToPreviousChar) {
-        moveCursor(previousChar(m_cursor), false);
+        moveCursor(hasSelectedText() && !windowsKeys() ? m_selStart : previousChar(m_cursor), false);
     } else if (e == QKeySequence::SelectPreviousChar) {
         moveCursor(previousChar(m_cursor), true);
     } else if (e == QKeySequence::MoveToNextWord) {
@@ -797,7 +804,8 @@ void LongLineBox::keyPressEvent(QKeyEvent* e)
         moveCursor(previousWordPosition(m_cursor), true);
     } else if (e == QKeySequence::Delete || e == QKeySequence::Backspace ||
                e == QKeySequence::DeleteEndOfWord || e == QKeySequence::DeleteStartOfWord ||
-               e == QKeySequence::DeleteCompleteLine || e->key() == Qt::Key_Backspace) {
+               e == QKeySequence::DeleteEndOfLine || e == QKeySequence::DeleteCompleteLine ||
+               e->key() == Qt::Key_Backspace) {
         // Read-only: taken, and nothing changes.
     } else {
         known = false;

@@ -202,7 +202,12 @@ private Q_SLOTS:
             "Tab",
             "Ctrl+X Ctrl+V Ctrl+Z Ctrl+Y",
             "Ctrl+Backspace Ctrl+Delete",
-            "Ctrl+K Ctrl+U Ctrl+W",
+            "Ctrl+K",
+            "Ctrl+U",
+            "Ctrl+W",
+            "Ctrl+A Ctrl+Shift+A",
+            "Shift+Right Shift+Right Right",
+            "Shift+Left Shift+Left Left",
             "Shift+Right Ctrl+Shift+Right Ctrl+C Ctrl+Insert",
         };
         for (const char* s : sequences) {

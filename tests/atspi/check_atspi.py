@@ -2,6 +2,7 @@
 
 - 58h: the hints' accessible name ends with the ROM version line.
 - 5Ah: options toggled through AT-SPI (not clicked) are the ones sent.
+- The Syntax box reads as read-only text with the caret at its start, and refuses edits as it refuses typing.
 """
 import os
 import subprocess
@@ -124,6 +125,18 @@ def main():
 
         sent = wait_for(f"the Syntax box showing {expected}", syntax_shows, 30)
         print(f"ok: toggled options sent {sent.strip()!r}")
+
+        syntax = find(pelmora, "text", "Syntax")
+        states = syntax.getState()
+        if not states.contains(pyatspi.STATE_READ_ONLY) or not states.contains(pyatspi.STATE_FOCUSABLE):
+            sys.exit(f"FAIL: the Syntax box's states: {[pyatspi.stateToString(s) for s in states.getStates()]}")
+        caret = syntax.queryText().caretOffset
+        if caret != 0:
+            sys.exit(f"FAIL: the Syntax box's caret is at {caret}, not at the start")
+        syntax.queryEditableText().setTextContents("edited")
+        if text_of(syntax) != sent:
+            sys.exit(f"FAIL: the Syntax box took an edit: {text_of(syntax)!r}")
+        print("ok: the Syntax box reads as read-only text, caret at 0, and refuses edits")
     finally:
         console.terminate()
         unit.terminate()
