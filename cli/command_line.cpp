@@ -484,8 +484,12 @@ std::vector<OptionSpec> optionsOf(const KindEntry& entry, std::uint8_t code)
 
 std::optional<std::uint8_t> parseCode(const QString& word)
 {
-    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{1,2}$"));
-    if (!hex.match(word).hasMatch())
+    // Checked by hand: a pattern would be compiled for this one word on every start of the program.
+    if (word.isEmpty() || word.size() > 2 ||
+        !std::all_of(word.begin(), word.end(), [](QChar c) {
+            const char16_t u = c.unicode();
+            return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F') || (u >= u'a' && u <= u'f');
+        }))
         return std::nullopt;
     return static_cast<std::uint8_t>(word.toUInt(nullptr, 16));
 }

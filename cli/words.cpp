@@ -1,6 +1,5 @@
 #include "words.h"
 
-#include <QRegularExpression>
 
 #include <limits>
 
@@ -112,8 +111,8 @@ bool ExpandEscapes(const QString& text, QString* expanded, QString* error)
 
 std::optional<int> ParseWholeNumber(const QString& text)
 {
-    static const QRegularExpression whole(QStringLiteral("^-?[0-9]+$"));
-    if (!whole.match(text).hasMatch())
+    const QString digits = text.startsWith(QLatin1Char('-')) ? text.mid(1) : text;
+    if (digits.isEmpty() || !DigitsOnly(digits))
         return std::nullopt;
     bool ok = false;
     const qlonglong value = text.toLongLong(&ok);
