@@ -50,10 +50,14 @@ void CommandButton::changeEvent(QEvent* event)
         // assistive technology hears of the new state, and the look follows unless it is kept.
         if (!isEnabled() && isDown())
             setDown(false);
-        QAccessible::State changed;
-        changed.disabled = true;
-        QAccessibleStateChangeEvent notice(this, changed);
-        QAccessible::updateAccessibility(&notice);
+        // Only a listening assistive technology needs the notice; it asks the state itself anyway, and
+        // building the notice's accessible interface was most of what locking 40 buttons cost.
+        if (QAccessible::isActive()) {
+            QAccessible::State changed;
+            changed.disabled = true;
+            QAccessibleStateChangeEvent notice(this, changed);
+            QAccessible::updateAccessibility(&notice);
+        }
         if (isEnabled()) {
             m_keepLook = false;
             setLook(true);

@@ -16,6 +16,7 @@
 #include "wrapping_label.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
@@ -45,8 +46,6 @@ constexpr int kLowestControlPx = 632 + 28;
 // A transaction's first changes are painted together with its answer when the answer comes within a
 // frame; a longer wait shows them after the frame.
 constexpr int kFrameMs = 16;
-// The locked look of the buttons waits until a transaction has lasted long enough to be seen.
-constexpr int kLockedLookMs = 100;
 constexpr qsizetype kMaxResponseToolTipChars = 400;
 constexpr char kAboutTitle[] = "Trelko Vantel/Corlis series Command Demonstration - Version 1.01";
 
@@ -66,12 +65,17 @@ FrmPelmora::FrmPelmora(SerialPortService& port, DialogService& dialogs, StartOpt
     m_frameTimer = new QTimer(this);
     m_frameTimer->setSingleShot(true);
     m_frameTimer->setTimerType(Qt::PreciseTimer);
-    m_frameTimer->setInterval(kFrameMs);
     connect(m_frameTimer, &QTimer::timeout, this, &FrmPelmora::paintHeldBack);
     m_lockedLookTimer = new QTimer(this);
     m_lockedLookTimer->setSingleShot(true);
-    m_lockedLookTimer->setInterval(kLockedLookMs);
     connect(m_lockedLookTimer, &QTimer::timeout, this, [this] {
+        if (!m_engine->running())
+            return;
+        const qint64 lastedMs = m_sinceBegun.elapsed();
+        if (lastedMs < kLockedLookMs) {
+            m_lockedLookTimer->start(static_cast<int>(kLockedLookMs - lastedMs));
+            return;
+        }
         for (auto& [code, button] : m_buttons)
             button->showLockedLook();
     });
@@ -104,29 +108,54 @@ FrmPelmora::~FrmPelmora()
 
 bool FrmPelmora::event(QEvent* event)
 {
-    // Held back while a transaction starts: its request is written before anything is painted.
-    if (event->type() == QEvent::UpdateRequest && m_holdPaint) {
-        m_paintPending = true;
-        return true;
+    if (event->type() == QEvent::UpdateRequest) {
+        const qint64 waitNs = paintWaitNs();
+        if (waitNs > 0) {
+            m_paintPending = true;
+            armFrameTimer(waitNs);
+            return true;
+        }
+        m_paintPending = false;
+        m_endedSincePaint = false;
+        m_sincePaint.start();
     }
     return QMainWindow::event(event);
 }
 
-void FrmPelmora::holdPaint()
+qint64 FrmPelmora::paintWaitNs() const
 {
-    m_holdPaint = true;
-    m_frameTimer->start();
+    constexpr qint64 kFrameNs = qint64(kFrameMs) * 1000000;
+    // A transaction's first changes wait for its answer, its request being written before any paint.
+    if (m_engine->running())
+        return kFrameNs - m_sinceBegun.nsecsElapsed();
+    if (m_endedSincePaint && m_sincePaint.isValid())
+        return kFrameNs - m_sincePaint.nsecsElapsed();
+    return 0;
+}
+
+void FrmPelmora::armFrameTimer(qint64 waitNs)
+{
+    // Started again only for an earlier end: back to back, transactions would restart it every time.
+    const int waitMs = static_cast<int>((waitNs + 999999) / 1000000);
+    if (!m_frameTimer->isActive() || m_frameTimer->remainingTime() > waitMs)
+        m_frameTimer->start(waitMs);
 }
 
 void FrmPelmora::paintHeldBack()
 {
-    m_holdPaint = false;
-    m_frameTimer->stop();
     if (!m_paintPending)
         return;
-    m_paintPending = false;
+    const qint64 waitNs = paintWaitNs();
+    if (waitNs > 0) {
+        // A transaction began meanwhile, or the last repaint was less than a frame ago.
+        armFrameTimer(waitNs);
+        return;
+    }
+    m_frameTimer->stop();
+    // Laid out first, as the event loop would: the hints fit their new text before they are drawn.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QEvent request(QEvent::UpdateRequest);
-    QMainWindow::event(&request);
+    event(&request);
 }
 
 void FrmPelmora::closeEvent(QCloseEvent* event)
@@ -211,6 +240,11 @@ void FrmPelmora::buildWindow()
             [box = m_txtResponse](const QString& text) {
                 box->setToolTip(text.size() <= kMaxResponseToolTipChars ? text : QString());
             });
+    // The answer is hex digits or a short message: without shaping it is laid out in a fraction of the
+    // time, at every transaction.
+    QFont unshapedAnswer = m_txtResponse->font();
+    unshapedAnswer.setStyleStrategy(QFont::PreferNoShaping);
+    m_txtResponse->setFont(unshapedAnswer);
     lblCommand->setBuddy(m_txtCommand);
     lblSyntax->setBuddy(m_txtSyntax);
     lblResponse->setBuddy(m_txtResponse);

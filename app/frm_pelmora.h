@@ -8,12 +8,14 @@
 #include "common.h"
 #include "transaction_record.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -94,6 +96,8 @@ public:
     [[nodiscard]] Common& common() { return m_common; }
     [[nodiscard]] QString receivedHex() const;
     [[nodiscard]] TransactionEngine& engine() { return *m_engine; }
+    // The locked look of the buttons waits until a transaction has lasted long enough to be seen.
+    static constexpr int kLockedLookMs = 100;
     [[nodiscard]] SerialPortService& port() { return m_port; }
     [[nodiscard]] DialogService& dialogs() { return m_dialogs; }
     [[nodiscard]] CommandButton* commandButton(std::uint8_t code) const;
@@ -146,8 +150,11 @@ private:
     void drawExternalFont(const CommandInfo& command);
     void composeBarcode(const CommandInfo& command);
 
-    // Repaints wait from a transaction's start until its end or a frame later, whichever comes first.
-    void holdPaint();
+    // Repaints wait from a transaction's start until its end or a frame later, whichever comes first, and
+    // after a transaction's end come at most once a frame: back-to-back transactions are painted as often
+    // as a screen shows them, the answer after a pause at once.
+    [[nodiscard]] qint64 paintWaitNs() const;
+    void armFrameTimer(qint64 waitNs);
     void paintHeldBack();
     void onTransactionBegun(int depth);
     void onRequestShown(const QString& request);
@@ -168,10 +175,12 @@ private:
     QList<QPointer<QWidget>> m_focusBefore;
     // The port failure or closed-port text last put into TxtResponse; cleared once the port opens.
     QString m_portNote;
-    QString m_portNotice; // a note of the port that came while a transaction waited
-    bool m_holdPaint = false;            // a transaction has started and not yet ended nor lasted a frame
+    QString m_portNotice;                // a note of the port that came while a transaction waited
     bool m_paintPending = false;         // a repaint was held back
-    QTimer* m_frameTimer = nullptr;      // ends the hold when the answer takes longer than a frame
+    bool m_endedSincePaint = false;      // a transaction ended after the last repaint
+    QElapsedTimer m_sinceBegun;          // since the outermost running transaction began
+    QElapsedTimer m_sincePaint;          // since the window last repainted
+    QTimer* m_frameTimer = nullptr;      // lets a held-back repaint through once its wait is over
     QTimer* m_lockedLookTimer = nullptr; // shows the locked look once a transaction has lasted a while
     TransactionLogWindow* m_logWindow = nullptr; // built when first needed
     RawPacketDialog* m_rawDialog = nullptr;
@@ -185,6 +194,7 @@ private:
     QLabel* m_panel1 = nullptr;
     QLabel* m_panel2 = nullptr;
     std::map<std::uint8_t, CommandButton*> m_buttons;
+    std::vector<CommandButton*> m_lockable; // the buttons tagged "1", in the order of m_buttons
     CommandButton* m_exitButton = nullptr;
 
     PortMenu* m_portMenu = nullptr;

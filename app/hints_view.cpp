@@ -36,9 +36,11 @@ HintsView::HintsView(const QRect& room, QWidget* parent) : QScrollArea(parent)
 
 bool HintsView::viewportEvent(QEvent* event)
 {
-    // A new text asks the label's parent for a new layout.
-    if (event->type() == QEvent::LayoutRequest)
-        fit();
+    // A new text asks the label's parent for a new layout. A label that keeps its size needs no more; the
+    // scroll area's own answer (the label's size hints, its text laid out at two more widths, the scroll
+    // bars placed again) comes only when the size changed.
+    if (event->type() == QEvent::LayoutRequest && !fit())
+        return true;
     return QScrollArea::viewportEvent(event);
 }
 
@@ -48,7 +50,7 @@ void HintsView::showEvent(QShowEvent* event)
     fit();
 }
 
-void HintsView::fit()
+bool HintsView::fit()
 {
     const QString text = m_label->text();
     int width = this->width();
@@ -58,13 +60,16 @@ void HintsView::fit()
         width -= verticalScrollBar()->sizeHint().width();
         height = m_label->heightForWidth(width);
     }
+    const QSize before = m_label->size();
     m_label->resize(width, std::max(height, scrolls ? height : this->height()));
+    const bool resized = m_label->size() != before;
     if (text == m_fittedText)
-        return;
+        return resized;
     // An answer added to the hint shows its end; a new hint shows its start.
     const bool appended = !m_fittedText.isEmpty() && text.startsWith(m_fittedText);
     m_fittedText = text;
     verticalScrollBar()->setValue(appended ? verticalScrollBar()->maximum() : 0);
+    return resized;
 }
 
 } // namespace pelmora

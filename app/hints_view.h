@@ -22,8 +22,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // Sizes the label to its text at the width there is, and scrolls to what changed.
-    void fit();
+    // Sizes the label to its text at the width there is, and scrolls to what changed; true when the
+    // label's size changed.
+    bool fit();
 
     WrappingLabel* m_label = nullptr;
     QString m_fittedText;

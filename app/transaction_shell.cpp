@@ -80,14 +80,17 @@ void FrmPelmora::WaitMilliseconds(int ms)
 void FrmPelmora::LockCommandButtons(bool lock)
 {
     // The main window's buttons directly: offscreen there may be no active window.
-    for (auto& [code, button] : m_buttons)
-        if (button->tag() == QLatin1String("1"))
-            button->setLocked(lock);
+    if (m_lockable.empty())
+        for (auto& [code, button] : m_buttons)
+            if (button->tag() == QLatin1String("1"))
+                m_lockable.push_back(button);
+    for (CommandButton* button : m_lockable)
+        button->setLocked(lock);
     if (lock) {
+        // Left running between transactions: when it fires it looks at the one running then.
         if (!m_lockedLookTimer->isActive())
-            m_lockedLookTimer->start();
+            m_lockedLookTimer->start(kLockedLookMs);
     } else {
-        m_lockedLookTimer->stop();
         setPanels(QString(), QString());
     }
 }
@@ -106,7 +109,8 @@ void FrmPelmora::SendCommand(const QString& request, int timeoutMs)
 
 void FrmPelmora::onTransactionBegun(int depth)
 {
-    holdPaint();
+    if (depth == 1)
+        m_sinceBegun.start();
     Q_EMIT transactionStarted();
     // Locking moves the keyboard focus off the clicked button onto a cancel button, where a later Space
     // or Enter would send a cancel: give it back once the buttons are unlocked.
@@ -144,9 +148,11 @@ void FrmPelmora::onTransactionEnded(const TransactionOutcome& outcome)
     if (focusBefore && focusBefore->isEnabled() && focusBefore->isVisible() &&
         focusBefore->window() == window())
         focusBefore->setFocus(Qt::OtherFocusReason);
-    Q_EMIT transactionFinished(MakeTransactionRecord(outcome));
-    // The answer is on screen as soon as it has been decoded.
+    // The answer is on screen as soon as it has been decoded, unless the window repainted less than a
+    // frame ago: then with the next frame.
+    m_endedSincePaint = true;
     paintHeldBack();
+    Q_EMIT transactionFinished(MakeTransactionRecord(outcome));
 }
 
 } // namespace pelmora

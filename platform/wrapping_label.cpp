@@ -1,7 +1,7 @@
 #include "wrapping_label.h"
 
+#include <QEvent>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -19,6 +19,31 @@ QString laidOutText(const QString& text)
     lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
     lines.replace(QLatin1Char('\r'), QChar::LineSeparator);
     return lines;
+}
+
+// Layouts a label keeps: a hint and the hint with its answer, each at the widths it is asked for (its
+// preferred and least widths, its own, beside a scroll bar).
+constexpr std::size_t kKeptTexts = 8;
+
+QSizeF layOutText(const QString& text, const QFont& font, int width, bool anywhere, qreal leading,
+                  QTextLayout& layout)
+{
+    layout.setText(laidOutText(text));
+    layout.setFont(font);
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(anywhere ? QTextOption::WrapAnywhere : QTextOption::WordWrap);
+    layout.setTextOption(option);
+    qreal y = 0;
+    qreal widest = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1, width));
+        line.setPosition(QPointF(0, y));
+        y += line.height() + leading;
+        widest = std::max(widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return {widest, y};
 }
 
 } // namespace
@@ -39,9 +64,11 @@ WrappingLabel::WrappingLabel(const QString& text, QWidget* parent) : QLabel(text
     setSizePolicy(policy);
 }
 
+WrappingLabel::~WrappingLabel() = default;
+
 int WrappingLabel::heightForWidth(int width) const
 {
-    return static_cast<int>(std::ceil(layOut(width, nullptr).height()));
+    return static_cast<int>(std::ceil(laidOut(width).size.height()));
 }
 
 QSize WrappingLabel::sizeHint() const
@@ -59,12 +86,19 @@ QSize WrappingLabel::minimumSizeHint() const
 
 int WrappingLabel::naturalWidth() const
 {
-    return static_cast<int>(std::ceil(layOut(std::numeric_limits<int>::max() / 4, nullptr).width()));
+    Measures& m = measures();
+    if (m.natural < 0) {
+        QTextLayout layout;
+        const QSizeF size = layOutText(text(), font(), std::numeric_limits<int>::max() / 4, false,
+                                       fontMetrics().leading(), layout);
+        m.natural = static_cast<int>(std::ceil(size.width()));
+    }
+    return m.natural;
 }
 
 int WrappingLabel::widestLine(int width) const
 {
-    return static_cast<int>(std::ceil(layOut(width, nullptr).width()));
+    return static_cast<int>(std::ceil(laidOut(width).size.width()));
 }
 
 void WrappingLabel::paintEvent(QPaintEvent*)
@@ -72,9 +106,17 @@ void WrappingLabel::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setPen(
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-    QTextLayout layout;
-    layOut(width(), &layout);
-    layout.draw(&painter, QPointF(0, 0));
+    laidOut(width()).layout->draw(&painter, QPointF(0, 0));
+}
+
+void WrappingLabel::changeEvent(QEvent* event)
+{
+    // Whatever was measured was measured in the old font.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_laid.clear();
+        m_measures.clear();
+    }
+    QLabel::changeEvent(event);
 }
 
 int WrappingLabel::preferredWidth() const
@@ -87,34 +129,56 @@ int WrappingLabel::preferredWidth() const
 
 int WrappingLabel::longestWordWidth() const
 {
-    int longest = 0;
-    for (const QString& word : text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
-        longest = std::max(longest, fontMetrics().horizontalAdvance(word));
-    return longest;
+    return measures().longestWord;
 }
 
-QSizeF WrappingLabel::layOut(int width, QTextLayout* into) const
+WrappingLabel::Measures& WrappingLabel::measures() const
 {
-    QTextLayout local;
-    QTextLayout& layout = into ? *into : local;
-    layout.setText(laidOutText(text()));
-    layout.setFont(font());
-    QTextOption option(Qt::AlignLeft);
-    // A text with a run longer than the line is data (digits), best read in full lines.
-    option.setWrapMode(longestWordWidth() > width ? QTextOption::WrapAnywhere : QTextOption::WordWrap);
-    layout.setTextOption(option);
-    const qreal leading = fontMetrics().leading();
-    qreal y = 0;
-    qreal widest = 0;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(std::max(1, width));
-        line.setPosition(QPointF(0, y));
-        y += line.height() + leading;
-        widest = std::max(widest, line.naturalTextWidth());
+    const QString shown = text();
+    const auto found = std::find_if(m_measures.begin(), m_measures.end(),
+                                    [&](const Measures& m) { return m.text == shown; });
+    if (found != m_measures.end()) {
+        std::rotate(m_measures.begin(), found, found + 1);
+        return m_measures.front();
     }
-    layout.endLayout();
-    return {widest, y};
+    Measures m;
+    m.text = shown;
+    const QFontMetrics metrics = fontMetrics();
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= shown.size(); ++i) {
+        const bool blank = i == shown.size() || shown.at(i).isSpace();
+        if (!blank && start < 0)
+            start = i;
+        else if (blank && start >= 0) {
+            m.longestWord = std::max(m.longestWord, metrics.horizontalAdvance(shown.mid(start, i - start)));
+            start = -1;
+        }
+    }
+    if (m_measures.size() >= kKeptTexts)
+        m_measures.pop_back();
+    m_measures.insert(m_measures.begin(), std::move(m));
+    return m_measures.front();
+}
+
+const WrappingLabel::Laid& WrappingLabel::laidOut(int width) const
+{
+    const QString shown = text();
+    const auto found = std::find_if(m_laid.begin(), m_laid.end(),
+                                    [&](const Laid& l) { return l.width == width && l.text == shown; });
+    if (found != m_laid.end()) {
+        std::rotate(m_laid.begin(), found, found + 1);
+        return m_laid.front();
+    }
+    Laid l;
+    l.text = shown;
+    l.width = width;
+    l.layout = std::make_unique<QTextLayout>();
+    // A text with a run longer than the line is data (digits), best read in full lines.
+    l.size = layOutText(shown, font(), width, longestWordWidth() > width, fontMetrics().leading(), *l.layout);
+    if (m_laid.size() >= kKeptTexts)
+        m_laid.pop_back();
+    m_laid.insert(m_laid.begin(), std::move(l));
+    return m_laid.front();
 }
 
 } // namespace pelmora

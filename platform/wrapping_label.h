@@ -3,6 +3,9 @@
 
 #include <QLabel>
 
+#include <memory>
+#include <vector>
+
 class QTextLayout;
 
 namespace pelmora {
@@ -18,6 +21,7 @@ class WrappingLabel : public QLabel {
 public:
     explicit WrappingLabel(QWidget* parent = nullptr);
     WrappingLabel(const QString& text, QWidget* parent);
+    ~WrappingLabel() override;
 
     [[nodiscard]] bool hasHeightForWidth() const override { return true; }
     [[nodiscard]] int heightForWidth(int width) const override;
@@ -33,14 +37,34 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // A text laid out at one width, kept for the next question about the same text and width: a label
+    // is asked its size several times for one text (size hints, height for its width, its paint), and
+    // the hints go back and forth between a command's hint and the hint with its answer.
+    struct Laid {
+        QString text;
+        int width = 0;
+        QSizeF size;
+        std::unique_ptr<QTextLayout> layout;
+    };
+    // What a text measures whatever the width.
+    struct Measures {
+        QString text;
+        int longestWord = 0;
+        int natural = -1; // not measured yet
+    };
+
     [[nodiscard]] int preferredWidth() const;
     [[nodiscard]] int longestWordWidth() const;
-    // Lays the text out in lines of at most width pixels; returns the size it takes.
-    QSizeF layOut(int width, QTextLayout* into) const;
+    [[nodiscard]] Measures& measures() const;
+    // The text laid out in lines of at most width pixels.
+    const Laid& laidOut(int width) const;
 
     int m_proseWidthPx = 500;
+    mutable std::vector<Laid> m_laid;         // most recent first
+    mutable std::vector<Measures> m_measures; // most recent first
 };
 
 } // namespace pelmora

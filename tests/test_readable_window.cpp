@@ -5,6 +5,7 @@
 #include "console_fixture.h"
 #include "frm_external_font.h"
 #include "status_panel.h"
+#include "wrapping_label.h"
 
 #include <QAccessible>
 #include <QRadioButton>
@@ -103,6 +104,57 @@ private Q_SLOTS:
     }
 
     // The prompts of every catalogue row, in the panel that shows them: whole, at a readable size.
+    // A label keeps what it measured of its last texts: after other texts and a new font it measures and
+    // draws as a label that was given only the last text and font.
+    void aLabelMeasuresAsAFreshOneAfterChanges_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<qreal>("pointSize");
+        const QString hint =
+            QStringLiteral("         Send: STX 58h ETX 5Bh\r\nResponse: ACK STX 58h Status Data ETX BCC");
+        QTest::newRow("hint, then the hint with its answer")
+            << hint + QStringLiteral("\r\nROM Version: V1.0") << hint << 8.0;
+        QTest::newRow("the hint again, after its answer")
+            << hint << hint + QStringLiteral("\r\nROM Version: V1.0") << 8.0;
+        QTest::newRow("a run of digits after prose")
+            << QString::fromLatin1(trackText(300, '0', '9')) << hint << 8.0;
+        QTest::newRow("the same text in a larger font") << hint << hint << 14.0;
+        QTest::newRow("emptied") << QString() << hint << 8.0;
+    }
+    void aLabelMeasuresAsAFreshOneAfterChanges()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, before);
+        QFETCH(qreal, pointSize);
+        QFont font = QApplication::font();
+        font.setPointSizeF(8.0);
+        WrappingLabel used;
+        used.setFont(font);
+        for (const QString& t : {before, text, before}) {
+            used.setText(t);
+            for (const int width : {60, 200, 500})
+                (void)used.heightForWidth(width);
+            (void)used.sizeHint();
+            (void)used.minimumSizeHint();
+        }
+        used.setText(text);
+        font.setPointSizeF(pointSize);
+        used.setFont(font);
+        WrappingLabel fresh(text, nullptr);
+        fresh.setFont(font);
+        for (const int width : {60, 200, 500}) {
+            QCOMPARE(used.heightForWidth(width), fresh.heightForWidth(width));
+            QCOMPARE(used.widestLine(width), fresh.widestLine(width));
+        }
+        QCOMPARE(used.sizeHint(), fresh.sizeHint());
+        QCOMPARE(used.minimumSizeHint(), fresh.minimumSizeHint());
+        QCOMPARE(used.naturalWidth(), fresh.naturalWidth());
+        used.resize(200, used.heightForWidth(200));
+        fresh.resize(used.size());
+        QCOMPARE(used.grab().toImage(), fresh.grab().toImage());
+    }
+
     void everyPromptFitsItsPanel()
     {
         ConsoleFixture f;

@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
@@ -43,13 +44,16 @@ public:
         ++paints;
         if (qobject_cast<CommandButton*>(w))
             ++buttonPaints;
-        if (w->objectName() == QLatin1String("TxtResponse"))
+        if (w->objectName() == QLatin1String("TxtResponse")) {
             responsePainted = qobject_cast<QLineEdit*>(w)->text();
+            ++responsePaints;
+        }
         return false;
     }
 
     int paints = 0;
     int buttonPaints = 0;
+    int responsePaints = 0;
     QString responsePainted;
 
 private:
@@ -200,6 +204,60 @@ private Q_SLOTS:
         QTest::qWait(30);
         QCOMPARE(watch.buttonPaints, 0);
         QVERIFY(watch.paints > 0);
+    }
+
+    // Back to back, answers are painted as often as a screen shows them: the last one reaches the screen
+    // with the next frame at the latest, and the box is painted at most once per transaction.
+    void backToBackAnswersReachTheScreenWithTheNextFrame()
+    {
+        ConsoleFixture f;
+        f.answerEveryRequest(0x20);
+        showAndSettle(f);
+        PaintWatch watch(f.window.get());
+        constexpr int kClicks = 6;
+        for (int i = 0; i < kClicks; ++i)
+            f.window->commandButton(i % 2 ? 0x21 : 0x58)->click();
+        QVERIFY(f.response().startsWith(QStringLiteral("02 21 20")));
+        QTRY_COMPARE_WITH_TIMEOUT(watch.responsePainted, f.response(), 500);
+        QVERIFY(watch.responsePaints <= kClicks);
+        QTest::qWait(50);
+        QCOMPARE(watch.responsePainted, f.response());
+    }
+
+    // The locked look waits until the running transaction has lasted, however recently another one
+    // started the wait for it.
+    void theLockedLookCountsFromTheRunningTransaction()
+    {
+        ConsoleFixture f;
+        showAndSettle(f);
+        CommandButton* rom = f.window->commandButton(0x58);
+        f.port.onWrite = [&](const QByteArray&) {
+            QTimer::singleShot(0, &f.port, [&] { f.port.deliver(AnswerFrame(0x58, 0x20, "V1.0")); });
+        };
+        rom->click();
+        QTest::qWait(60);
+        // A 21h read then waits 200 ms for a card; its first 60 ms reach past the 100 ms of the first.
+        QElapsedTimer sinceWrite;
+        qint64 lookedAt = -1;
+        bool lookedLocked = false;
+        bool lockedLater = false;
+        f.port.onWrite = [&](const QByteArray& bytes) {
+            if (bytes.size() != 4 || bytes.at(1) != '\x21')
+                return;
+            sinceWrite.start();
+            QTimer::singleShot(60, rom, [&] {
+                lookedAt = sinceWrite.elapsed();
+                lookedLocked = !rom->looksEnabled();
+            });
+            QTimer::singleShot(150, rom, [&] { lockedLater = !rom->looksEnabled(); });
+        };
+        f.window->commandButton(0x21)->click();
+        QVERIFY(lookedAt >= 0);
+        // A loaded machine may run the look-up late; then the locked look is due.
+        if (lookedAt < FrmPelmora::kLockedLookMs)
+            QVERIFY(!lookedLocked);
+        QVERIFY(lockedLater);
+        QVERIFY(rom->looksEnabled());
     }
 
     void lockedButtonsAreDisabledAtOnceAndLookLockedOnceTheWaitLasts()
