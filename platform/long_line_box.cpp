@@ -222,6 +222,7 @@ LongLineBox::LongLineBox(QWidget* parent) : QWidget(parent)
         return true;
     }();
     (void)factoryInstalled;
+    m_advance.fill(-1);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_KeyCompression);
     setMouseTracking(true);

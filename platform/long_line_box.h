@@ -113,6 +113,7 @@ private:
     // drawn glyph after glyph without shaping, as far as it was needed; else the whole text laid out once
     // (m_fullLayout).
     std::vector<qint64> m_blockX;
+    // Advances of the characters below U+0300 in m_advanceFont, in 1/64 pixel; -1 where not yet asked.
     std::array<qint32, 0x300> m_advance{};
     QFont m_advanceFont;
     std::unique_ptr<QTextLayout> m_fullLayout;
