@@ -229,8 +229,9 @@ private Q_SLOTS:
             const QKeySequence seq(k);
             const auto key = Qt::Key(seq[0].key());
             const auto mods = seq[0].keyboardModifiers();
-            bool lineTook = false;
-            bool boxTook = false;
+            // Whether the key is kept from the window's shortcuts, and whether it is taken.
+            QString lineTook;
+            QString boxTook;
             pair.both([&](QWidget* w) {
                 QKeyEvent override(QEvent::ShortcutOverride, key, mods);
                 override.ignore();
@@ -238,15 +239,15 @@ private Q_SLOTS:
                 QKeyEvent press(QEvent::KeyPress, key, mods,
                                 seq.toString().size() == 1 ? seq.toString() : QString());
                 QApplication::sendEvent(w, &press);
-                (w == pair.line ? lineTook : boxTook) = press.isAccepted();
-                QCOMPARE(override.isAccepted(),
-                         w == pair.box ? lastOverride : (lastOverride = override.isAccepted()));
+                (w == pair.line ? lineTook : boxTook) = QStringLiteral("%1: override %2, press %3")
+                                                            .arg(k)
+                                                            .arg(override.isAccepted())
+                                                            .arg(press.isAccepted());
             });
             QCOMPARE(pair.boxState(), pair.lineState());
             QCOMPARE(boxTook, lineTook);
             QCOMPARE(pair.box->text(), text);
         }
-        // Whatever copied last, both put the same on the clipboard.
     }
 
     void mouseSelectsTheSame_data()
@@ -469,7 +470,7 @@ private Q_SLOTS:
         lt->selection(0, &a, &b);
         bt->selection(0, &c, &d);
         QCOMPARE(bt->selectionCount(), lt->selectionCount());
-        QCOMPARE(QPair(c, d), QPair(a, b));
+        QCOMPARE(qMakePair(c, d), qMakePair(a, b));
         lt->removeSelection(0);
         bt->removeSelection(0);
         lt->setCursorPosition(5000);
@@ -521,9 +522,6 @@ private Q_SLOTS:
             QCOMPARE(r.x() - r0.x(), expected - qRound(l.cursorToX(std::max(0, i - 5))));
         }
     }
-
-private:
-    bool lastOverride = false;
 };
 
 QTEST_MAIN(TestLongLineBox)
