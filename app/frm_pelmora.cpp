@@ -155,7 +155,7 @@ void FrmPelmora::paintHeldBack()
     // Laid out first, as the event loop would: the hints fit their new text before they are drawn.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QEvent request(QEvent::UpdateRequest);
-    event(&request);
+    QCoreApplication::sendEvent(this, &request);
 }
 
 void FrmPelmora::closeEvent(QCloseEvent* event)

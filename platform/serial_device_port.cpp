@@ -146,7 +146,12 @@ bool SerialDevicePort::write(const QByteArray& bytes)
 {
     if (!m_port->isOpen())
         return false;
-    return m_port->write(bytes) == bytes.size();
+    if (m_port->write(bytes) != bytes.size())
+        return false;
+    // Handed to the device now, not at the next turn of the event loop: the answer can start to come
+    // back while the caller goes on.
+    m_port->flush();
+    return true;
 }
 
 QByteArray SerialDevicePort::readAll()

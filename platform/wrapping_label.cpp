@@ -173,6 +173,8 @@ const WrappingLabel::Laid& WrappingLabel::laidOut(int width) const
     l.text = shown;
     l.width = width;
     l.layout = std::make_unique<QTextLayout>();
+    // Kept shaped for its paints: by default a layout keeps only its lines.
+    l.layout->setCacheEnabled(true);
     // A text with a run longer than the line is data (digits), best read in full lines.
     l.size = layOutText(shown, font(), width, longestWordWidth() > width, fontMetrics().leading(), *l.layout);
     if (m_laid.size() >= kKeptTexts)
