@@ -46,7 +46,7 @@ int main(int argc, char* argv[])
                 break;
         }
     }
-    std::printf("ROM Version: %.*s\n", n - 7, reinterpret_cast<const char*>(answer + 5));
+    std::printf("ROM Version: %.*s\n", n - 6, reinterpret_cast<const char*>(answer + 4));
     ::close(fd);
     return answer[3] == 0x20 ? 0 : 1;
 }
