@@ -425,8 +425,9 @@ void LongLineBox::ensurePositions()
     std::array<bool, kFirstComplexChar> seen{};
     bool byAdvances = plainFont;
     if (byAdvances) {
-        for (const QChar ch : m_text) {
-            const char16_t c = ch.unicode() < 0x20 ? (ch.unicode() == 0x09 ? 0x09 : u' ') : ch.unicode();
+        const QChar* chars = m_text.constData();
+        for (qsizetype i = 0; i < m_text.size(); ++i) {
+            const char16_t c = chars[i].unicode();
             if (c >= kFirstComplexChar) {
                 byAdvances = false;
                 break;
@@ -438,9 +439,12 @@ void LongLineBox::ensurePositions()
     for (char16_t c = 0; byAdvances && c < kFirstComplexChar; ++c) {
         if (!seen[c])
             continue;
-        if (!drawnByAdvances(c))
+        const char16_t shown = displayChar(c);
+        if (!drawnByAdvances(shown))
             byAdvances = false;
-        distinct += QChar(c);
+        else if (shown == c || !seen[shown])
+            distinct += QChar(shown);
+        seen[shown] = true;
     }
     if (!byAdvances) {
         m_fullLayout = std::make_unique<QTextLayout>(displayText(0, static_cast<int>(m_text.size())));
@@ -460,12 +464,19 @@ void LongLineBox::ensurePositions()
     for (const QChar c : distinct)
         if (m_advance[c.unicode()] < 0)
             m_advance[c.unicode()] = qRound(fmf.horizontalAdvance(c) * 64);
+    // The control characters shown as blanks advance as a blank, so the text indexes the table as it is.
+    if (m_advance[u' '] < 0)
+        m_advance[u' '] = qRound(fmf.horizontalAdvance(QChar(u' ')) * 64);
+    for (char16_t c = 0; c < 0x20; ++c)
+        if (c != 0x09)
+            m_advance[c] = m_advance[u' '];
     m_blockX.push_back(0);
 }
 
 qint64 LongLineBox::advanceAt(qsizetype i) const
 {
-    return m_advance[displayChar(m_text.at(i).unicode())];
+    // Only with the running width: every character is below U+0300 then.
+    return m_advance[m_text.at(i).unicode()];
 }
 
 void LongLineBox::extendBlocks(qsizetype toChar, qint64 toX)
@@ -478,9 +489,10 @@ void LongLineBox::extendBlocks(qsizetype toChar, qint64 toX)
         if (start >= size || (start > toChar && m_blockX.back() > toX))
             return;
         const qsizetype end = std::min(size, start + kBlockChars);
+        const QChar* chars = m_text.constData();
         qint64 x = m_blockX.back();
         for (qsizetype i = start; i < end; ++i)
-            x += advanceAt(i);
+            x += m_advance[chars[i].unicode()];
         m_blockX.push_back(x);
     }
 }
