@@ -172,6 +172,11 @@ private Q_SLOTS:
         QApplication::setActiveWindow(nullptr);
         QVERIFY(pair.line->grab().toImage().convertToFormat(QImage::Format_RGB32) ==
                 pair.box->grab().toImage().convertToFormat(QImage::Format_RGB32));
+        // Disabled.
+        pair.line->setEnabled(false);
+        pair.box->setEnabled(false);
+        QVERIFY(pair.line->grab().toImage().convertToFormat(QImage::Format_RGB32) ==
+                pair.box->grab().toImage().convertToFormat(QImage::Format_RGB32));
     }
 
     void keysMoveAndSelectTheSame_data()
