@@ -25,6 +25,8 @@ namespace pelmora {
 
 class CardFaceWindow;
 class DialogService;
+class FrmExternalFont;
+class FrmExternalImage;
 class HintsView;
 class LongLineBox;
 class PortMenu;
@@ -185,6 +187,10 @@ private:
     TransactionLogWindow* m_logWindow = nullptr; // built when first needed
     RawPacketDialog* m_rawDialog = nullptr;
     CardFaceWindow* m_cardFace = nullptr;
+    // The dot editors are built at their first opening and kept: building one costs more than the rest
+    // of its opening.
+    QPointer<FrmExternalImage> m_imageEditor;
+    QPointer<FrmExternalFont> m_fontEditor;
 
     QLineEdit* m_txtCommand = nullptr;
     LongLineBox* m_txtSyntax = nullptr;

@@ -82,8 +82,11 @@ void FrmPelmora::drawExternalImage(const CommandInfo& command)
 {
     startComposerCommand(command);
     m_common.ImageBlockMode = command.code == 0x4D;
-    FrmExternalImage composer(m_common, m_dialogs, this);
-    showComposer(&composer, true);
+    if (m_imageEditor)
+        m_imageEditor->resetForReopening();
+    else
+        m_imageEditor = new FrmExternalImage(m_common, m_dialogs, this);
+    showComposer(m_imageEditor, true);
     sendComposed(command);
 }
 
@@ -92,9 +95,12 @@ void FrmPelmora::drawExternalFont(const CommandInfo& command)
     const bool doubleByte = command.code == 0x44;
     startComposerCommand(command);
     m_common.DoubleByteFont = doubleByte;
-    FrmExternalFont composer(m_common, m_dialogs, this);
-    composer.setWindowTitle(QString::fromLatin1(doubleByte ? kTitle44 : kTitle45));
-    showComposer(&composer, true);
+    if (m_fontEditor)
+        m_fontEditor->resetForReopening();
+    else
+        m_fontEditor = new FrmExternalFont(m_common, m_dialogs, this);
+    m_fontEditor->setWindowTitle(QString::fromLatin1(doubleByte ? kTitle44 : kTitle45));
+    showComposer(m_fontEditor, true);
     sendComposed(command);
     if (doubleByte)
         setPanels(QString::fromLatin1(k44Panel1), QString::fromLatin1(k44Panel2));

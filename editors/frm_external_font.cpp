@@ -2,6 +2,7 @@
 // change starts a fresh drawing.
 #include "frm_external_font.h"
 
+#include "cached_group_box.h"
 #include "command_data.h"
 #include "common.h"
 #include "dialogs.h"
@@ -43,7 +44,7 @@ FrmExternalFont::FrmExternalFont(Common& common, DialogService& dialogs, QWidget
     setObjectName(QStringLiteral("FrmExternalFont"));
     setAttribute(Qt::WA_DeleteOnClose, false);
 
-    m_fraCoordinate = new QGroupBox(QStringLiteral("Font Type And Number"), this);
+    m_fraCoordinate = new CachedGroupBox(QStringLiteral("Font Type And Number"), this);
     m_fraCoordinate->setObjectName(QStringLiteral("FraCoordinate"));
     m_opt24dot = new QRadioButton(FontSizeOption(true), m_fraCoordinate);
     m_opt24dot->setObjectName(QStringLiteral("Opt24dot"));
@@ -70,7 +71,7 @@ FrmExternalFont::FrmExternalFont(Common& common, DialogService& dialogs, QWidget
     topRow->addWidget(lblImageNo);
     topRow->addWidget(m_comboImageNo);
 
-    m_fraFontMatrix = new QGroupBox(this);
+    m_fraFontMatrix = new CachedGroupBox(this);
     m_fraFontMatrix->setObjectName(QStringLiteral("FraFontMatrix"));
     m_gridWidget =
         new DotGridWidget(m_grid, {kPitchPx, QStringLiteral("Origin(0,0)"), false}, m_fraFontMatrix);
@@ -124,6 +125,27 @@ FrmExternalFont::FrmExternalFont(Common& common, DialogService& dialogs, QWidget
     connect(m_cmdNext, &QPushButton::clicked, this, &FrmExternalFont::CmdNext_Click);
 
     applySize();
+}
+
+void FrmExternalFont::resetForReopening()
+{
+    if (isVisible())
+        return;
+    // Restoring a minimised window shows it to itself, which must not count as this opening's activation.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    m_activated = false;
+    setWindowTitle(QString());
+    {
+        const QSignalBlocker block24(m_opt24dot);
+        const QSignalBlocker block16(m_opt16dot);
+        m_opt24dot->setChecked(true);
+    }
+    // Also puts back the entry's text where the operator typed over it, and empties the undo history.
+    m_comboImageNo->setCurrentIndex(0);
+    m_statusPanel->clear();
+    applySize();
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
 }
 
 bool FrmExternalFont::is24dot() const

@@ -30,6 +30,11 @@ public:
 
     FrmExternalFont(Common& common, DialogService& dialogs, QWidget* parent = nullptr);
 
+    // Puts a closed window back as it was built for the DoubleByteFont of now, so that a window kept for
+    // the next opening opens as a new one does (Form_Activate runs again when it is shown). Nothing happens
+    // while it is shown.
+    void resetForReopening();
+
     // Runs once, when the window is first shown (or earlier, when a caller invokes it).
     void Form_Activate();
     void Opt24dot_Click();

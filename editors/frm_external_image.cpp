@@ -2,6 +2,7 @@
 // on the area that "Set" found to fit on the card (grid shown, ">>" enabled).
 #include "frm_external_image.h"
 
+#include "cached_group_box.h"
 #include "command_data.h"
 #include "common.h"
 #include "dialogs.h"
@@ -52,7 +53,7 @@ FrmExternalImage::FrmExternalImage(Common& common, DialogService& dialogs, QWidg
     setObjectName(QStringLiteral("FrmExternalImage"));
     setAttribute(Qt::WA_DeleteOnClose, false);
 
-    m_fraCoordinate = new QGroupBox(QStringLiteral("Printing Coordinate"), this);
+    m_fraCoordinate = new CachedGroupBox(QStringLiteral("Printing Coordinate"), this);
     m_fraCoordinate->setObjectName(QStringLiteral("FraCoordinate"));
     auto* top = new QHBoxLayout(m_fraCoordinate);
     const auto coordinateBox = [&](const QString& caption, const QString& labelName, const QString& boxName) {
@@ -81,7 +82,7 @@ FrmExternalImage::FrmExternalImage(Common& common, DialogService& dialogs, QWidg
     m_cmdSet->setObjectName(QStringLiteral("CmdSet"));
     top->addWidget(m_cmdSet);
 
-    m_fraDotMatrix = new QGroupBox(this);
+    m_fraDotMatrix = new CachedGroupBox(this);
     m_fraDotMatrix->setObjectName(QStringLiteral("FraDotMatrix"));
     // A caption from the start, so the frame is as tall while hidden as once "Set" shows it.
     m_fraDotMatrix->setTitle(sizeCaption(kColumns, kRows));
@@ -133,6 +134,32 @@ FrmExternalImage::FrmExternalImage(Common& common, DialogService& dialogs, QWidg
     connect(m_cmdNext, &QPushButton::clicked, this, &FrmExternalImage::CmdNext_Click);
     m_fraDotMatrix->setVisible(false);
     m_cmdNext->setEnabled(false);
+}
+
+void FrmExternalImage::resetForReopening()
+{
+    if (isVisible())
+        return;
+    // Restoring a minimised window shows it to itself, which must not count as this opening's activation.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    m_activated = false;
+    m_drawing = false;
+    m_lastColumn = 0;
+    m_lastBand = 4;
+    setWindowTitle(QString());
+    // setText also empties the undo history.
+    m_txtX->setText(QStringLiteral("0"));
+    m_txtY->setText(QStringLiteral("0"));
+    m_statusPanel->clear();
+    m_grid.clearDrawing();
+    m_grid.setUsableArea(kColumns, kRows);
+    m_fraDotMatrix->setTitle(sizeCaption(kColumns, kRows));
+    m_fraDotMatrix->setVisible(false);
+    m_cmdSet->setVisible(true);
+    m_cmdNext->setEnabled(false);
+    // The focus goes where it goes in a new window: to the first box.
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
 }
 
 QString FrmExternalImage::statusText() const

@@ -31,6 +31,10 @@ public:
 
     FrmExternalImage(Common& common, DialogService& dialogs, QWidget* parent = nullptr);
 
+    // Puts a closed window back as it was built, so that a window kept for the next opening opens as a new
+    // one does (Form_Activate runs again when it is shown). Nothing happens while it is shown.
+    void resetForReopening();
+
     // Runs once, when the window is first shown (or earlier, when a caller invokes it).
     void Form_Activate();
     void TxtXCoordinate_Click();

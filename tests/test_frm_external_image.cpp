@@ -1,5 +1,6 @@
 // The external image editor: coordinate entry and its checks, the clipped layout, the drawing kept or
 // erased as the usable area changes, and the data strings of line mode (43h) and block mode (4Dh).
+#include "cached_group_box.h"
 #include "common.h"
 #include "dot_grid_widget.h"
 #include "frm_external_image.h"
@@ -78,6 +79,50 @@ struct Editor {
 class TestFrmExternalImage : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The editors' frames copy a picture of themselves: it must be the one the style draws, also after a
+    // change of title, size or state.
+    void framesLookAsTheStyleDrawsThem_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("grid frame") << "40 X 40" << true << QSize(540, 560);
+        QTest::newRow("no title") << QString() << true << QSize(200, 120);
+        QTest::newRow("disabled") << "Printing Coordinate" << false << QSize(400, 60);
+    }
+    void framesLookAsTheStyleDrawsThem()
+    {
+        QFETCH(QString, title);
+        QFETCH(bool, enabled);
+        QFETCH(QSize, size);
+        // Each in a window of its own at the same place: the style's stretched frame picture is sampled
+        // from where the box sits on the window.
+        QWidget plainWindow;
+        QWidget cachedWindow;
+        QGroupBox plain(&plainWindow);
+        CachedGroupBox cachedBox(&cachedWindow);
+        QGroupBox& cached = cachedBox;
+        const auto compare = [&] {
+            for (QWidget* w :
+                 {&plainWindow, &cachedWindow, static_cast<QWidget*>(&plain), static_cast<QWidget*>(&cached)})
+                w->resize(size);
+            QCOMPARE(cachedWindow.grab().toImage(), plainWindow.grab().toImage());
+        };
+        for (QGroupBox* b : {&plain, &cached}) {
+            b->setTitle(QStringLiteral("Before"));
+            b->setEnabled(true);
+        }
+        compare();
+        for (QGroupBox* b : {&plain, &cached}) {
+            b->setTitle(title);
+            b->setEnabled(enabled);
+        }
+        compare();
+        compare(); // from the cache
+        size += QSize(7, 3);
+        compare();
+    }
+
     void opening_data()
     {
         QTest::addColumn<bool>("blockMode");

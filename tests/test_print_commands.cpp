@@ -3,9 +3,15 @@
 #include "codec.h"
 #include "console_fixture.h"
 #include "dot_grid_widget.h"
+#include "frm_external_font.h"
+#include "frm_external_image.h"
 
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QtTest>
 
 using namespace pelmora;
@@ -15,6 +21,93 @@ namespace {
 QByteArray packet(const char* command, const QByteArray& data)
 {
     return HexToBytes(FramePacket(QString::fromLatin1(command), BytesToHex(data)));
+}
+
+// Everything an operator or a screen reader can tell of an editor window as it opens, one line a control,
+// and the data it would leave if closed now.
+QStringList describeEditor(QDialog* editor, const Common& common)
+{
+    QStringList out{QStringLiteral("title %1 size %2x%3 focus %4 data %5")
+                        .arg(editor->windowTitle())
+                        .arg(editor->width())
+                        .arg(editor->height())
+                        .arg(QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                         : QStringLiteral("-"))
+                        .arg(common.ComposedData)};
+    for (QWidget* w : editor->findChildren<QWidget*>()) {
+        if (w->objectName().isEmpty())
+            continue;
+        QString line = QStringLiteral("%1 visible %2 enabled %3")
+                           .arg(w->objectName())
+                           .arg(w->isVisible())
+                           .arg(w->isEnabled());
+        if (auto* box = qobject_cast<QLineEdit*>(w))
+            line += QStringLiteral(" text %1 cursor %2 selected %3 undo %4")
+                        .arg(box->text())
+                        .arg(box->cursorPosition())
+                        .arg(box->selectedText())
+                        .arg(box->isUndoAvailable());
+        if (auto* label = qobject_cast<QLabel*>(w))
+            line += QStringLiteral(" text %1").arg(label->text());
+        if (auto* frame = qobject_cast<QGroupBox*>(w))
+            line += QStringLiteral(" title %1").arg(frame->title());
+        if (auto* option = qobject_cast<QRadioButton*>(w))
+            line += QStringLiteral(" checked %1").arg(option->isChecked());
+        if (auto* combo = qobject_cast<QComboBox*>(w))
+            line += QStringLiteral(" text %1 index %2 undo %3")
+                        .arg(combo->currentText())
+                        .arg(combo->currentIndex())
+                        .arg(combo->lineEdit()->isUndoAvailable());
+        if (auto* grid = qobject_cast<DotGridWidget*>(w)) {
+            const DotGrid* model = nullptr;
+            if (auto* image = qobject_cast<FrmExternalImage*>(editor))
+                model = &image->grid();
+            else if (auto* font = qobject_cast<FrmExternalFont*>(editor))
+                model = &font->grid();
+            QString cells;
+            for (int i = 0; i < model->cellCount(); ++i)
+                cells += QString::number(model->DotState(i) + 2 * model->cellVisible(i));
+            QString selectors;
+            for (int r = 0; r < model->rows(); ++r)
+                selectors += QString::number(model->rowSelectorVisible(r));
+            for (int c = 0; c < model->columns(); ++c)
+                selectors += QString::number(model->columnSelectorVisible(c));
+            line += QStringLiteral(" cells %1 selectors %2").arg(cells, selectors);
+            // A widget never shown has not been laid out yet.
+            if (grid->isVisible())
+                line += QStringLiteral(" size %1x%2").arg(grid->width()).arg(grid->height());
+        }
+        out << line;
+    }
+    return out;
+}
+
+// The first opening of an editor: everything changed that can be, then closed with ">>" or the close box.
+void useEditor(QDialog* editor, bool image, bool next, ScriptedDialogs& dialogs)
+{
+    if (image) {
+        editor->findChild<QLineEdit*>(QStringLiteral("TxtXCoordinate"))->setText(QStringLiteral("470"));
+        editor->findChild<QLineEdit*>(QStringLiteral("TxtYCoordinate"))->setText(QStringLiteral("37"));
+        editor->findChild<QPushButton*>(QStringLiteral("CmdSet"))->click();
+        editor->findChild<QLineEdit*>(QStringLiteral("TxtYCoordinate"))->setFocus();
+    } else {
+        editor->findChild<QRadioButton*>(QStringLiteral("Opt16dot"))->click();
+        // Typed over the first entry, which stays the current one.
+        auto* number = editor->findChild<QComboBox*>(QStringLiteral("ComboImageNo"));
+        QTest::keyClicks(number->lineEdit(), QStringLiteral("12"));
+        number->setFocus();
+        editor->findChild<QPushButton*>(QStringLiteral("CmdAll0"))->click();
+    }
+    auto* grid = editor->findChild<DotGridWidget*>(QStringLiteral("DotGrid"));
+    QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(1).center());
+    editor->setWindowState(Qt::WindowMinimized);
+    if (next) {
+        if (!image)
+            dialogs.answerMsgBox(MsgBoxResult::Ok);
+        editor->findChild<QPushButton*>(QStringLiteral("CmdNext"))->click();
+    } else {
+        editor->close();
+    }
 }
 } // namespace
 
@@ -149,6 +242,54 @@ private Q_SLOTS:
         f.window->commandButton(std::uint8_t(code))->click();
         QCOMPARE(f.panel(1), panel1);
         QCOMPARE(f.panel(2), panel2);
+    }
+
+    // GIVEN an editor used and closed WHEN it is opened again, by the same command or its twin THEN it
+    // opens exactly as it does the first time, and sends what a first opening sends.
+    void editorOpensAgainAsNew_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("second");
+        QTest::addColumn<bool>("next");
+        QTest::newRow("4Dh >> then 4Dh") << 0x4D << 0x4D << true;
+        QTest::newRow("4Dh closed then 43h") << 0x4D << 0x43 << false;
+        QTest::newRow("43h >> then 4Dh") << 0x43 << 0x4D << true;
+        QTest::newRow("44h >> then 44h") << 0x44 << 0x44 << true;
+        QTest::newRow("44h closed then 45h") << 0x44 << 0x45 << false;
+        QTest::newRow("45h >> then 44h") << 0x45 << 0x44 << true;
+    }
+    void editorOpensAgainAsNew()
+    {
+        QFETCH(int, first);
+        QFETCH(int, second);
+        QFETCH(bool, next);
+        const bool image = first == 0x43 || first == 0x4D;
+        const auto openAndDescribe = [](ConsoleFixture& f, int code, QStringList* seen) {
+            f.dialogs.driveModal([&f, seen](QDialog* editor) {
+                *seen = describeEditor(editor, f.window->common());
+                editor->close();
+            });
+            f.window->commandButton(std::uint8_t(code))->click();
+        };
+
+        ConsoleFixture fresh;
+        fresh.window->show();
+        fresh.answerEveryRequest();
+        QStringList asNew;
+        openAndDescribe(fresh, second, &asNew);
+
+        ConsoleFixture f;
+        f.window->show();
+        f.answerEveryRequest();
+        f.dialogs.driveModal([&](QDialog* editor) { useEditor(editor, image, next, f.dialogs); });
+        f.window->commandButton(std::uint8_t(first))->click();
+        QCOMPARE(f.port.writes.size(), 1);
+        QStringList again;
+        openAndDescribe(f, second, &again);
+        QCOMPARE(again, asNew);
+        QCOMPARE(f.port.writes.size(), 2);
+        QCOMPARE(f.port.writes.last(), fresh.port.writes.last());
+        QCOMPARE(f.dialogs.asked.last().title, fresh.dialogs.asked.last().title);
     }
 
     void hintAndPanelsWhileTheComposerIsOpen()
