@@ -10,7 +10,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QVector>
 
 #include <algorithm>
 
@@ -35,6 +34,19 @@ const QColor kBorderColour(112, 112, 112);
 const QColor kGuideColour(0, 0, 200);
 const QColor kRowSelectorColour(0, 200, 0);
 const QColor kColumnSelectorColour(220, 0, 0);
+
+// Every line of the grid is one pixel wide and runs along a row or a column: filled as a rectangle, the
+// same pixels as a pen draws, in a fraction of the time (the grid has over a hundred).
+void line(QPainter& painter, int x0, int y0, int x1, int y1, const QColor& colour)
+{
+    painter.fillRect(QRect(QPoint(x0, y0), QPoint(x1, y1)), colour);
+}
+
+void square(QPainter& painter, const QRect& r, const QColor& inside)
+{
+    painter.fillRect(r, kBorderColour);
+    painter.fillRect(r.adjusted(1, 1, -1, -1), inside);
+}
 } // namespace
 
 DotGridWidget::DotGridWidget(DotGrid& grid, Style style, QWidget* parent)
@@ -55,11 +67,15 @@ DotGridWidget::DotGridWidget(DotGrid& grid, Style style, QWidget* parent)
 
 void DotGridWidget::updateMargins()
 {
+    // Measured once for each font: the layout asks for the size hint whenever the editor is shown or
+    // changes what it shows.
     const QFontMetrics fm(font());
-    const int labelWidth = fm.horizontalAdvance(m_style.originText);
-    m_leftPx = std::max(kMarginPx + labelWidth + kLabelGapPx + kOriginOffsetPx + kOriginRadiusPx,
+    m_originTextWidthPx = fm.horizontalAdvance(m_style.originText);
+    m_hintTextWidthPx = fm.horizontalAdvance(QString::fromLatin1(kHintText));
+    m_textHeightPx = fm.height();
+    m_leftPx = std::max(kMarginPx + m_originTextWidthPx + kLabelGapPx + kOriginOffsetPx + kOriginRadiusPx,
                         kMarginPx + kLongGuideOverhangPx);
-    m_topPx = std::max(kMarginPx + kLongGuideOverhangPx, kMarginPx + fm.height() / 2 + kOriginOffsetPx);
+    m_topPx = std::max(kMarginPx + kLongGuideOverhangPx, kMarginPx + m_textHeightPx / 2 + kOriginOffsetPx);
 }
 
 QPoint DotGridWidget::gridOrigin() const
@@ -112,19 +128,18 @@ QRect DotGridWidget::originMarkerRect() const
 
 QRect DotGridWidget::originLabelRect() const
 {
-    const QFontMetrics fm(font());
     const QRect marker = originMarkerRect();
-    const int width = fm.horizontalAdvance(m_style.originText);
-    return {marker.left() - kLabelGapPx - width, marker.center().y() - fm.height() / 2, width, fm.height()};
+    const int width = m_originTextWidthPx;
+    return {marker.left() - kLabelGapPx - width, marker.center().y() - m_textHeightPx / 2, width,
+            m_textHeightPx};
 }
 
 QRect DotGridWidget::hintRect() const
 {
-    const QFontMetrics fm(font());
     const int p = m_style.pitchPx;
     const int y = m_topPx + m_grid.rows() * p + 1 + kSelectorGapPx + selectorSizePx() +
                   kShortGuideOverhangPx + kMarginPx;
-    return {m_leftPx, y, fm.horizontalAdvance(QString::fromLatin1(kHintText)), fm.height()};
+    return {m_leftPx, y, m_hintTextWidthPx, m_textHeightPx};
 }
 
 QSize DotGridWidget::sizeHint() const
@@ -155,28 +170,25 @@ void DotGridWidget::paintEvent(QPaintEvent* event)
                     painter.fillRect(m_leftPx + c * p + 1, m_topPx + r * p + 1, p - 1, p - 1, Qt::black);
             }
         }
-        QVector<QLine> borders;
-        borders.reserve(usableColumns + usableRows + 2);
         for (int c = 0; c <= usableColumns; ++c)
-            borders.append(QLine(m_leftPx + c * p, m_topPx, m_leftPx + c * p, m_topPx + usableRows * p));
+            line(painter, m_leftPx + c * p, m_topPx, m_leftPx + c * p, m_topPx + usableRows * p,
+                 kBorderColour);
         for (int r = 0; r <= usableRows; ++r)
-            borders.append(QLine(m_leftPx, m_topPx + r * p, m_leftPx + usableColumns * p, m_topPx + r * p));
-        painter.setPen(kBorderColour);
-        painter.drawLines(borders);
+            line(painter, m_leftPx, m_topPx + r * p, m_leftPx + usableColumns * p, m_topPx + r * p,
+                 kBorderColour);
     }
 
     // Guide lines on the half-byte and byte boundaries inside the usable area.
     const int usedRight = m_leftPx + usableColumns * p;
     const int usedBottom = m_topPx + usableRows * p;
     const int selectorReach = kSelectorGapPx + selectorSizePx() + kShortGuideOverhangPx;
-    painter.setPen(kGuideColour);
     if (usableColumns > 0) {
         for (int r = kGuideStep; r < usableRows; r += kGuideStep) {
             const bool byte = r % kLongGuideStep == 0;
             const int y = m_topPx + r * p;
             const int x0 = m_leftPx - (byte ? kLongGuideOverhangPx : kShortGuideOverhangPx);
             const int x1 = usedRight + (byte ? selectorReach : kShortGuideOverhangPx);
-            painter.drawLine(x0, y, x1, y);
+            line(painter, x0, y, x1, y, kGuideColour);
         }
     }
     if (usableRows > 0) {
@@ -185,7 +197,7 @@ void DotGridWidget::paintEvent(QPaintEvent* event)
             const int x = m_leftPx + c * p;
             const int y0 = m_topPx - (byte ? kLongGuideOverhangPx : kShortGuideOverhangPx);
             const int y1 = usedBottom + (byte ? selectorReach : kShortGuideOverhangPx);
-            painter.drawLine(x, y0, x, y1);
+            line(painter, x, y0, x, y1, kGuideColour);
         }
     }
 
@@ -194,17 +206,14 @@ void DotGridWidget::paintEvent(QPaintEvent* event)
         painter.drawRect(outlineRect().adjusted(0, 0, -1, -1));
     }
 
-    // Selectors.
-    painter.setPen(kBorderColour);
-    painter.setBrush(kRowSelectorColour);
+    // Selectors: a square in the border colour with the selector's colour inside.
     for (int r = 0; r < m_grid.rows(); ++r) {
         if (m_grid.rowSelectorVisible(r))
-            painter.drawRect(rowSelectorRect(r).adjusted(0, 0, -1, -1));
+            square(painter, rowSelectorRect(r), kRowSelectorColour);
     }
-    painter.setBrush(kColumnSelectorColour);
     for (int c = 0; c < m_grid.columns(); ++c) {
         if (m_grid.columnSelectorVisible(c))
-            painter.drawRect(columnSelectorRect(c).adjusted(0, 0, -1, -1));
+            square(painter, columnSelectorRect(c), kColumnSelectorColour);
     }
 
     // Origin marker, its caption and the hint.

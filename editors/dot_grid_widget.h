@@ -60,6 +60,9 @@ private:
     Style m_style;
     int m_leftPx = 0;
     int m_topPx = 0;
+    int m_originTextWidthPx = 0;
+    int m_hintTextWidthPx = 0;
+    int m_textHeightPx = 0;
     // What the last press hit: a double-click counts only where its first press landed.
     Hit m_pressed;
 };
