@@ -5,6 +5,7 @@
 #include "charset.h"
 #include "codec.h"
 #include "dialogs.h"
+#include "response.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,7 +24,6 @@ namespace {
 constexpr int kMaxZoom = 4;
 constexpr char kTitle[] = "Card Face";
 constexpr char kSaveTitle[] = "Save Card Face";
-constexpr std::uint8_t kAccepted = 0x20;
 } // namespace
 
 CardFaceView::CardFaceView(QWidget* parent) : QWidget(parent)
@@ -157,7 +157,7 @@ void CardFaceWindow::takeTransaction(const TransactionRecord& record)
     constexpr int kStatusAt = 3;
     if (record.end != TransactionEnd::Complete || record.requestCut() ||
         record.received.size() <= kStatusAt ||
-        static_cast<std::uint8_t>(record.received.at(kStatusAt)) != kAccepted)
+        static_cast<std::uint8_t>(record.received.at(kStatusAt)) != status::kNormal)
         return;
     if (m_model.applyPacket(record.request))
         refresh();
@@ -240,10 +240,21 @@ QString CardFaceWindow::pointerText() const
 
 void CardFaceWindow::refresh()
 {
-    m_view->setPicture(picture());
+    // Drawing the face takes about a millisecond: a hidden window draws it when it is shown again, so a
+    // fast run of transactions does not pay it for every one.
+    m_pictureStale = !isVisible();
+    if (!m_pictureStale)
+        m_view->setPicture(picture());
     m_counts->setText(QStringLiteral("Registered characters: %1. Barcodes in the buffer: %2.")
                           .arg(m_model.characters().size())
                           .arg(m_model.barcodeCount()));
+}
+
+void CardFaceWindow::showEvent(QShowEvent* event)
+{
+    if (m_pictureStale)
+        refresh();
+    QWidget::showEvent(event);
 }
 
 void CardFaceWindow::showPointer(QPoint dot, bool onCard)

@@ -67,6 +67,9 @@ public:
     void saveAs();
     [[nodiscard]] QString pointerText() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void refresh();
     void showPointer(QPoint dot, bool onCard);
@@ -74,6 +77,7 @@ private:
     DialogService& m_dialogs;
     CardFace m_model;
     bool m_hasDraft = false;
+    bool m_pictureStale = false; // the view's picture waits for the window to be shown
     DotBitmap m_draft;
     QRect m_draftCells;
     CardFaceView* m_view = nullptr;

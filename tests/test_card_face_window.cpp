@@ -161,6 +161,32 @@ private Q_SLOTS:
         QVERIFY(!view->dotAt(CardPictureOrigin() * zoom - QPoint(1, 1), &read));
     }
 
+    // Printed while the window was closed, shown when it opens; and while it is open, at once.
+    void viewFollowsTheModelWhenShown()
+    {
+        ConsoleFixture f;
+        f.answerEveryRequest();
+        CardFaceWindow* face = f.window->cardFaceWindow();
+        auto* view = face->findChild<CardFaceView*>(QStringLiteral("CardFaceView"));
+        const auto shown = [view] { return view->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+        const auto drawn = [face] { return face->picture().convertToFormat(QImage::Format_RGB32); };
+        f.window->SendCommand(request("41", "1,0,47,AB"), 5000);
+        f.window->SendCommand(request("46", "0"), 5000);
+        QVERIFY(!face->model().face().isEmpty());
+        face->show();
+        QVERIFY(QTest::qWaitForWindowExposed(face));
+        QCOMPARE(shown(), drawn());
+        f.window->SendCommand(request("41", "1,100,147,CD"), 5000);
+        f.window->SendCommand(request("46", "0"), 5000);
+        QCOMPARE(shown(), drawn());
+        face->hide();
+        f.window->SendCommand(request("40", ""), 5000);
+        f.window->SendCommand(request("41", "1,200,47,EF"), 5000);
+        f.window->SendCommand(request("46", "0"), 5000);
+        face->show();
+        QCOMPARE(shown(), drawn());
+    }
+
     // Clear Model forgets the face, the buffers and the registered characters.
     void clearModelButton()
     {
