@@ -4,24 +4,34 @@
 #include "transaction.h"
 
 #include <QApplication>
+#include <QCache>
 #include <QClipboard>
 #include <QDateTime>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScrollBar>
 #include <QShortcut>
+#include <QStaticText>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace pelmora {
 
@@ -107,15 +117,33 @@ void TransactionLogModel::append(std::vector<TransactionRecord> records)
         return;
     beginRemoveRows({}, 0, drop - 1);
     m_rows.erase(m_rows.begin(), m_rows.begin() + drop);
+    m_firstSerial += static_cast<quint64>(drop);
+    released(m_heldBytes - held);
     m_heldBytes = held;
     endRemoveRows();
+}
+
+void TransactionLogModel::released(qsizetype bytes)
+{
+    // Dropped rows of large packets go back to the system, not only to the allocator's free lists: freed
+    // in batches among the transactions' own large buffers, they would otherwise stay resident.
+    constexpr qsizetype kGiveBackBytes = qsizetype(4) * 1024 * 1024;
+    m_releasedBytes += bytes;
+    if (m_releasedBytes < kGiveBackBytes)
+        return;
+    m_releasedBytes = 0;
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 void TransactionLogModel::clear()
 {
     beginResetModel();
+    m_firstSerial += m_rows.size();
     m_rows.clear();
     m_rows.shrink_to_fit();
+    released(m_heldBytes);
     m_heldBytes = 0;
     endResetModel();
 }
@@ -166,7 +194,230 @@ QString decodedText(const TransactionRecord& r)
     return QString(r.decoded).replace(QLatin1String("\r\n"), QLatin1String(" | "));
 }
 
+// Paints a cell's text from a laid-out copy kept per row and column, so a repaint of the table (every
+// flush repaints all visible rows) draws glyphs instead of shaping and eliding each cell again. Rows
+// never change once logged; a row's copy is made again only when its column's width changes.
+class CellPainter final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const auto* model = qobject_cast<const TransactionLogModel*>(index.model());
+        if (!model) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        // Selection, focus and hover as the style draws them; a plain cell has none of them over the
+        // table's own background (the model gives no colours), so the style is asked only for those.
+        constexpr QStyle::State kStyled =
+            QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver;
+        if ((option.state & kStyled) || (option.features & QStyleOptionViewItem::Alternate)) {
+            QStyleOptionViewItem opt = option;
+            initStyleOption(&opt, index);
+            opt.text.clear();
+            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        }
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect textRect = option.rect.adjusted(margin, 0, -margin, 0);
+        const LaidOut& shown = laidOut(*model, index, textRect.width(), option);
+        if (shown.text.text().isEmpty())
+            return;
+        const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : (option.state & QStyle::State_Active) ? QPalette::Active
+                                                                                   : QPalette::Inactive;
+        painter->save();
+        painter->setFont(option.font);
+        painter->setPen(option.palette.color(
+            group, (option.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+        const QSizeF size = shown.text.size();
+        const qreal x = shown.alignRight ? textRect.right() + 1 - size.width() : textRect.left();
+        const qreal y = textRect.top() + (textRect.height() - size.height()) / 2;
+        painter->setClipRect(option.rect, Qt::IntersectClip);
+        painter->drawStaticText(QPointF(x, y), shown.text);
+        painter->restore();
+    }
+
+private:
+    struct LaidOut {
+        int width = 0;
+        bool alignRight = false;
+        QStaticText text;
+    };
+
+    // The cell's text is asked of the model only when it is laid out.
+    const LaidOut& laidOut(const TransactionLogModel& model, const QModelIndex& index, int width,
+                           const QStyleOptionViewItem& option) const
+    {
+        const quint64 key = model.rowSerial(index.row()) * TransactionLogModel::ColumnCount +
+                            static_cast<quint64>(index.column());
+        LaidOut* entry = m_laidOut.object(key);
+        if (!entry || entry->width != width) {
+            entry = new LaidOut;
+            entry->width = width;
+            entry->alignRight = index.data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight;
+            entry->text.setTextFormat(Qt::PlainText);
+            const QString text = index.data(Qt::DisplayRole).toString();
+            entry->text.setText(text);
+            entry->text.prepare(QTransform(), option.font);
+            // Most cells fit; only those that do not are measured again to be shortened.
+            if (entry->text.size().width() > width) {
+                entry->text.setText(option.fontMetrics.elidedText(text, option.textElideMode, width));
+                entry->text.prepare(QTransform(), option.font);
+            }
+            m_laidOut.insert(key, entry);
+        }
+        return *entry;
+    }
+
+    // Every cell of a tall window a few times over.
+    static constexpr qsizetype kKeptCells = 512;
+    mutable QCache<quint64, LaidOut> m_laidOut{kKeptCells};
+};
+
+// Row numbers: as wide as the last one, which has the most digits, rather than the widest of the 200
+// first and last sections that the plain header measures after every insertion; and drawn from laid-out
+// copies, since every insertion repaints every number on screen.
+class RowNumberHeader final : public QHeaderView {
+public:
+    explicit RowNumberHeader(QWidget* parent) : QHeaderView(Qt::Vertical, parent)
+    {
+        // As the table's own header: a click on a number selects its row.
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+    QSize sizeHint() const override
+    {
+        if (count() == 0)
+            return QHeaderView::sizeHint();
+        const auto digits = QString::number(count()).size();
+        if (digits != m_hintDigits) {
+            m_hint = QSize(sectionSizeFromContents(count() - 1).width(), defaultSectionSize());
+            m_hintDigits = digits;
+        }
+        return m_hint;
+    }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
+    {
+        QStyleOptionHeader opt;
+        initStyleOptionForIndex(&opt, logicalIndex);
+        // A highlighted number (its row selected) is drawn bold by the style: left to it.
+        if ((opt.state & (QStyle::State_On | QStyle::State_Sunken)) || !opt.icon.isNull() ||
+            opt.text.isEmpty()) {
+            QHeaderView::paintSection(painter, rect, logicalIndex);
+            return;
+        }
+        opt.rect = rect;
+        const QString label = opt.text;
+        opt.text.clear();
+        style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
+        QStaticText* shown = m_labels.object(label);
+        if (!shown) {
+            shown = new QStaticText(label);
+            shown->setTextFormat(Qt::PlainText);
+            shown->prepare(QTransform(), font());
+            m_labels.insert(label, shown);
+        }
+        const QRect labelRect = style()->subElementRect(QStyle::SE_HeaderLabel, &opt, this);
+        const QRect at =
+            QStyle::alignedRect(layoutDirection(), opt.textAlignment, shown->size().toSize(), labelRect);
+        painter->save();
+        painter->setFont(font());
+        painter->setPen(
+            opt.palette.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        painter->setClipRect(rect, Qt::IntersectClip);
+        painter->drawStaticText(at.topLeft(), *shown);
+        painter->restore();
+    }
+
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+            m_hintDigits = 0;
+            m_labels.clear();
+        }
+        QHeaderView::changeEvent(event);
+    }
+
+private:
+    mutable qsizetype m_hintDigits = 0;
+    mutable QSize m_hint;
+    static constexpr qsizetype kKeptLabels = 1024;
+    mutable QCache<QString, QStaticText> m_labels{kKeptLabels};
+};
+
 } // namespace
+
+// The table: rows only ever come at the end and go from the start, so after a flush the records on
+// screen are those from before moved up by the rows dropped and the rows scrolled. The plain view
+// repaints every visible cell after any change of the row count; this one moves what is on screen and
+// paints only the rows that come into view.
+class LogTableView final : public QTableView {
+public:
+    using QTableView::QTableView;
+
+    // Adds the rows to the log's model, keeping the newest row in view when it was in view before.
+    void append(TransactionLogModel& model, std::vector<TransactionRecord> rows)
+    {
+        const int rowsBefore = model.rowCount();
+        const quint64 firstBefore = model.rowSerial(0);
+        QWidget* area = viewport();
+        const int lastShown = rowAt(area->height() - 2);
+        const bool follow = isVisible() && (rowsBefore == 0 || lastShown < 0 || lastShown >= rowsBefore - 2);
+        // A current row that is dropped passes to the oldest one kept, which must not scroll the table.
+        const bool autoScrolls = hasAutoScroll();
+        setAutoScroll(false);
+        model.append(std::move(rows));
+        setAutoScroll(autoScrolls);
+        const auto dropped = static_cast<int>(model.rowSerial(0) - firstBefore);
+
+        m_rowsOnly = true;
+        executeDelayedItemsLayout();
+        m_rowsOnly = false;
+        // The scroll bar moves what it scrolls itself; the rows dropped are moved here.
+        if (dropped > 0)
+            area->scroll(0, -dropped * verticalHeader()->defaultSectionSize());
+        if (follow)
+            scrollToBottom();
+        // New rows below the last one on screen, when the table was not yet full.
+        const int top = rowViewportPosition(std::max(rowsBefore - dropped, 0));
+        if (top >= 0 && top < area->height())
+            area->update(QRect(0, top, area->width(), area->height() - top));
+    }
+
+protected:
+    void doItemsLayout() override
+    {
+        if (!m_rowsOnly) {
+            QTableView::doItemsLayout();
+            return;
+        }
+        // What the plain layout does, except for repainting the whole table: where the rows' offset
+        // changes, what is on screen moves with it.
+        QHeaderView* rows = verticalHeader();
+        const int offsetBefore = rows->offset();
+        updateGeometries();
+        const QScrollBar* bar = verticalScrollBar();
+        if (verticalScrollMode() != ScrollPerItem)
+            rows->setOffset(bar->value());
+        else if (bar->maximum() > 0 && bar->value() == bar->maximum())
+            rows->setOffsetToLastSection();
+        else
+            rows->setOffsetToSectionPosition(bar->value());
+        if (rows->offset() != offsetBefore)
+            viewport()->scroll(0, offsetBefore - rows->offset());
+        if (!rows->updatesEnabled())
+            rows->setUpdatesEnabled(true);
+    }
+
+private:
+    bool m_rowsOnly = false;
+};
 
 QString TransactionLogModel::cell(int row, int column) const
 {
@@ -312,13 +563,15 @@ TransactionLogWindow::TransactionLogWindow(QWidget* parent) : QDialog(parent)
     setModal(false);
     resize(1040, 400);
     m_model = new TransactionLogModel(this);
-    m_view = new QTableView(this);
+    m_view = new LogTableView(this);
     m_view->setObjectName(QStringLiteral("TransactionLogView"));
     m_view->setAccessibleName(QStringLiteral("Transactions"));
     m_view->setModel(m_model);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setItemDelegate(new CellPainter(m_view));
+    m_view->setVerticalHeader(new RowNumberHeader(m_view));
     // Room for the bytes of an ordinary answer; a long packet shows its start and length, more of it in
     // its tool tip.
     constexpr int kColumnWidthsPx[TransactionLogModel::ColumnCount] = {95, 72, 150, 260, 200, 95, 65, 60};
@@ -343,17 +596,15 @@ TransactionLogWindow::TransactionLogWindow(QWidget* parent) : QDialog(parent)
     connect(save, &QPushButton::clicked, this, &TransactionLogWindow::saveAs);
     connect(clear, &QPushButton::clicked, this, [this] {
         m_pending.clear();
+        m_pendingBytes = 0;
         m_model->clear();
     });
     connect(close, &QPushButton::clicked, this, &QDialog::hide);
     auto* copyKey = new QShortcut(QKeySequence::Copy, m_view);
     connect(copyKey, &QShortcut::activated, this, &TransactionLogWindow::copySelection);
 
-    // About one frame: rows that arrive within it are laid out together.
-    constexpr int kFlushMs = 16;
     m_flushTimer = new QTimer(this);
     m_flushTimer->setSingleShot(true);
-    m_flushTimer->setInterval(kFlushMs);
     connect(m_flushTimer, &QTimer::timeout, this, &TransactionLogWindow::flushPending);
 
     auto* layout = new QVBoxLayout(this);
@@ -368,10 +619,24 @@ void TransactionLogWindow::append(const TransactionRecord& record)
         return;
     }
     m_pending.push_back(record);
-    if (static_cast<int>(m_pending.size()) > TransactionLogModel::kMaxRows)
-        m_pending.erase(m_pending.begin());
-    if (!m_flushTimer->isActive())
-        m_flushTimer->start();
+    m_pendingBytes += record.heldBytes();
+    // Waiting rows count against the window's share of the log's memory, not the rows' share: a batch
+    // of large packets goes in before it holds more than a small part of it.
+    constexpr qsizetype kMaxPendingBytes = TransactionLogModel::kWindowBytes / 8;
+    if (static_cast<int>(m_pending.size()) >= TransactionLogModel::kMaxRows ||
+        m_pendingBytes > kMaxPendingBytes) {
+        flushPending();
+        return;
+    }
+    if (!m_flushTimer->isActive()) {
+        // About one frame; longer when laying out and painting the rows costs more, so that the log
+        // takes at most about a tenth of the time from the transactions it records.
+        constexpr int kFlushMs = 16;
+        constexpr int kSlowestFlushMs = 250;
+        constexpr qint64 kCostShare = 10;
+        const auto costMs = static_cast<int>(kCostShare * (m_flushNs + m_paintNs) / 1000000);
+        m_flushTimer->start(std::clamp(costMs, kFlushMs, kSlowestFlushMs));
+    }
 }
 
 void TransactionLogWindow::flushPending()
@@ -379,14 +644,23 @@ void TransactionLogWindow::flushPending()
     m_flushTimer->stop();
     if (m_pending.empty())
         return;
-    const int rowsBefore = m_model->rowCount();
-    const bool atEnd =
-        m_view->isVisible() && (rowsBefore == 0 || m_view->rowAt(m_view->viewport()->height() - 2) < 0 ||
-                                m_view->rowAt(m_view->viewport()->height() - 2) >= rowsBefore - 2);
-    m_model->append(std::move(m_pending));
+    QElapsedTimer clock;
+    clock.start();
+    m_view->append(*m_model, std::move(m_pending));
     m_pending.clear();
-    if (atEnd)
-        m_view->scrollToBottom();
+    m_pendingBytes = 0;
+    m_flushNs = clock.nsecsElapsed();
+}
+
+bool TransactionLogWindow::event(QEvent* event)
+{
+    if (event->type() != QEvent::UpdateRequest)
+        return QDialog::event(event);
+    QElapsedTimer clock;
+    clock.start();
+    const bool done = QDialog::event(event);
+    m_paintNs = clock.nsecsElapsed();
+    return done;
 }
 
 void TransactionLogWindow::showEvent(QShowEvent* event)

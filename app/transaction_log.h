@@ -27,9 +27,13 @@ class TransactionLogModel final : public QAbstractTableModel {
 public:
     enum Column { Time, Command, Request, Answer, Decoded, Duration, Resends, Nested, ColumnCount };
     // The log keeps its newest rows, at most this many and at most this much memory, dropping the
-    // oldest first: 10000 rows of 64 KiB print commands would otherwise hold 640 MiB.
+    // oldest first: 10000 rows of 64 KiB print commands would otherwise hold 640 MiB. Of the log's
+    // 64 MiB the rows have all but what its window needs to show them (its backing store and laid-out
+    // cells, about 3 MiB) and the allocator's slack around rows given back.
     static constexpr int kMaxRows = 10000;
-    static constexpr qsizetype kMaxHeldBytes = qsizetype(64) * 1024 * 1024;
+    static constexpr qsizetype kMaxBytes = qsizetype(64) * 1024 * 1024;
+    static constexpr qsizetype kWindowBytes = qsizetype(6) * 1024 * 1024;
+    static constexpr qsizetype kMaxHeldBytes = kMaxBytes - kWindowBytes;
     // A cell shows this much of a packet, its tool tip more; copy and save give all that a row keeps.
     static constexpr qsizetype kCellBytes = 48;
     static constexpr qsizetype kToolTipBytes = 1024;
@@ -44,6 +48,8 @@ public:
     {
         return m_rows.at(static_cast<size_t>(row));
     }
+    // A number that stays with a row while older rows are dropped, and is never given to another row.
+    [[nodiscard]] quint64 rowSerial(int row) const { return m_firstSerial + static_cast<quint64>(row); }
     // What the rows hold in memory, as the size bound counts it.
     [[nodiscard]] qsizetype heldBytes() const { return m_heldBytes; }
 
@@ -63,17 +69,23 @@ public:
     bool write(QIODevice& out, LogFormat format) const;
 
 private:
+    void released(qsizetype bytes);
+
     std::deque<TransactionRecord> m_rows;
+    quint64 m_firstSerial = 0; // of m_rows.front()
     qsizetype m_heldBytes = 0;
+    qsizetype m_releasedBytes = 0; // since memory was last given back to the system
 };
+
+class LogTableView;
 
 class TransactionLogWindow final : public QDialog {
     Q_OBJECT
 public:
     explicit TransactionLogWindow(QWidget* parent = nullptr);
 
-    // While the window is shown, rows arriving in a burst are added together, once per frame, so a fast
-    // line does not lay the table out again for every transaction.
+    // While the window is shown, rows arriving in a burst are added together, at most once per frame, so
+    // a fast line does not lay the table out again for every transaction.
     void append(const pelmora::TransactionRecord& record);
     // The model with every row appended so far.
     [[nodiscard]] TransactionLogModel& model()
@@ -95,15 +107,20 @@ public:
     void saveAs();
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void flushPending();
 
     TransactionLogModel* m_model = nullptr;
-    QTableView* m_view = nullptr;
+    LogTableView* m_view = nullptr;
     std::vector<TransactionRecord> m_pending;
+    qsizetype m_pendingBytes = 0;
     QTimer* m_flushTimer = nullptr;
+    // What the last flush and the last repaint of the window took.
+    qint64 m_flushNs = 0;
+    qint64 m_paintNs = 0;
 };
 
 } // namespace pelmora

@@ -33,8 +33,15 @@ QString TransactionRecord::responseText() const
 
 qsizetype TransactionRecord::heldBytes() const
 {
-    return qsizetype(sizeof(TransactionRecord)) + request.capacity() + received.capacity() +
-           qsizetype(sizeof(QChar)) * (command.capacity() + exitText.capacity() + decoded.capacity());
+    // Each buffer also has its header, its terminating null and the allocator's own bookkeeping.
+    constexpr qsizetype kPerBuffer = 32;
+    const auto buffer = [](qsizetype capacityBytes) {
+        return capacityBytes > 0 ? capacityBytes + kPerBuffer : 0;
+    };
+    return qsizetype(sizeof(TransactionRecord)) + buffer(request.capacity()) + buffer(received.capacity()) +
+           buffer(qsizetype(sizeof(QChar)) * command.capacity()) +
+           buffer(qsizetype(sizeof(QChar)) * exitText.capacity()) +
+           buffer(qsizetype(sizeof(QChar)) * decoded.capacity());
 }
 
 TransactionRecord MakeTransactionRecord(const TransactionOutcome& outcome)

@@ -9,7 +9,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -242,6 +245,94 @@ private Q_SLOTS:
         log.hide();
         log.append(sampleRecord(500));
         QCOMPARE(model->rowCount(), 501);
+    }
+
+    // A burst of large packets while the window is shown waits only briefly: it goes into the model
+    // before the waiting rows hold more than a small part of the log's memory.
+    void largeBurstWhileShownBounded()
+    {
+        TransactionLogWindow log;
+        log.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&log));
+        const QAbstractItemModel* model = log.findChild<QTableView*>()->model();
+        TransactionRecord r = sampleRecord(0);
+        r.request = QByteArray(64 * 1024, '\x41');
+        r.requestBytes = r.request.size();
+        constexpr int kBurst = 40;
+        for (int i = 0; i < kBurst; ++i)
+            log.append(r);
+        const qsizetype waiting = (kBurst - model->rowCount()) * r.heldBytes();
+        QVERIFY2(waiting <= TransactionLogModel::kWindowBytes,
+                 qPrintable(QString::number(model->rowCount())));
+        QCOMPARE(log.model().rowCount(), kBurst);
+    }
+
+    // Rows added to a shown table are painted by moving what is on screen and drawing only the rows
+    // that come into view: what the window then shows equals a repaint of the whole of it, whether
+    // the table follows the newest row or is scrolled back, before and after the oldest rows go, and
+    // with the current row among those dropped.
+    void shownRowsMatchWholeRepaint_data()
+    {
+        QTest::addColumn<int>("before");  // rows in the log when the window is scrolled
+        QTest::addColumn<bool>("follow"); // scrolled to the newest row, else to the middle
+        QTest::addColumn<int>("added");   // rows that arrive in one flush
+        QTest::newRow("few rows, more come") << 3 << true << 4;
+        QTest::newRow("following, below the cap") << 600 << true << 3;
+        QTest::newRow("scrolled back, below the cap") << 600 << false << 3;
+        QTest::newRow("following, at the cap") << TransactionLogModel::kMaxRows << true << 3;
+        QTest::newRow("scrolled back, at the cap") << TransactionLogModel::kMaxRows << false << 5;
+        QTest::newRow("at the cap, more than a screen") << TransactionLogModel::kMaxRows << true << 40;
+    }
+    void shownRowsMatchWholeRepaint()
+    {
+        QFETCH(int, before);
+        QFETCH(bool, follow);
+        QFETCH(int, added);
+        // GIVEN a shown log whose oldest row is the current one, scrolled to the end or the middle
+        TransactionLogWindow log;
+        fill(log, before);
+        log.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&log));
+        auto* view = log.findChild<QTableView*>();
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(0, 0));
+        if (follow)
+            view->scrollToBottom();
+        else
+            view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 2);
+        const int scrolledTo = view->verticalScrollBar()->value();
+        QTest::qWait(50);
+        const auto shown = [&log] {
+            QCoreApplication::processEvents();
+            return log.screen()->grabWindow(log.winId()).toImage();
+        };
+        // WHEN rows arrive and are flushed and painted
+        for (int i = 0; i < added; ++i) {
+            TransactionRecord r = sampleRecord(before + i);
+            r.command = QStringLiteral("%1").arg(before + i, 2, 16, QLatin1Char('0')).right(2).toUpper();
+            log.append(r);
+        }
+        const QAbstractItemModel* model = view->model();
+        const auto newest = [model] {
+            return model->index(model->rowCount() - 1, TransactionLogModel::Duration).data().toInt();
+        };
+        QTRY_COMPARE(newest(), before + added - 1);
+        QCOMPARE(model->rowCount(), std::min(before + added, TransactionLogModel::kMaxRows));
+        const QImage moved = shown();
+        // THEN the screen is what a whole repaint draws, and the table stayed where it was scrolled
+        log.update();
+        view->viewport()->update();
+        view->verticalHeader()->viewport()->update();
+        const QImage whole = shown();
+        QVERIFY(!whole.isNull());
+        QVERIFY(moved == whole);
+        if (follow)
+            QCOMPARE(view->rowAt(view->viewport()->height() - 2) < 0
+                         ? model->rowCount() - 1
+                         : view->rowAt(view->viewport()->height() - 2),
+                     model->rowCount() - 1);
+        else
+            QCOMPARE(view->verticalScrollBar()->value(), scrolledTo);
     }
 
     void saveRefusesOrReportsAndKeepsTarget_data()
