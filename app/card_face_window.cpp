@@ -81,8 +81,19 @@ void CardFaceView::leaveEvent(QEvent*)
     Q_EMIT pointerMoved({}, false);
 }
 
-CardFaceWindow::CardFaceWindow(DialogService& dialogs, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_dialogs(dialogs)
+bool TakeAcceptedTransaction(CardFace& model, const TransactionRecord& record)
+{
+    // ACK, STX, the command, then the status byte.
+    constexpr int kStatusAt = 3;
+    if (record.end != TransactionEnd::Complete || record.requestCut() ||
+        record.received.size() <= kStatusAt ||
+        static_cast<std::uint8_t>(record.received.at(kStatusAt)) != status::kNormal)
+        return false;
+    return model.applyPacket(record.request);
+}
+
+CardFaceWindow::CardFaceWindow(CardFace& model, DialogService& dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_dialogs(dialogs), m_model(model)
 {
     setObjectName(QStringLiteral("CardFaceWindow"));
     setWindowTitle(QLatin1String(kTitle));
@@ -151,16 +162,9 @@ CardFaceWindow::CardFaceWindow(DialogService& dialogs, QWidget* parent)
     resize(CardPictureSize() + QSize(60, 150));
 }
 
-void CardFaceWindow::takeTransaction(const TransactionRecord& record)
+void CardFaceWindow::modelChanged()
 {
-    // ACK, STX, the command, then the status byte.
-    constexpr int kStatusAt = 3;
-    if (record.end != TransactionEnd::Complete || record.requestCut() ||
-        record.received.size() <= kStatusAt ||
-        static_cast<std::uint8_t>(record.received.at(kStatusAt)) != status::kNormal)
-        return;
-    if (m_model.applyPacket(record.request))
-        refresh();
+    refresh();
 }
 
 void CardFaceWindow::setDraft(const QString& data41)

@@ -18,6 +18,10 @@ namespace pelmora {
 
 class DialogService;
 
+// A finished transaction: its request reaches the model when the unit answered it with 20h. True when the
+// model took it.
+bool TakeAcceptedTransaction(CardFace& model, const TransactionRecord& record);
+
 // The picture at a whole-number zoom; tells which face dot the mouse is over.
 class CardFaceView final : public QWidget {
     Q_OBJECT
@@ -46,11 +50,13 @@ private:
 class CardFaceWindow final : public QWidget {
     Q_OBJECT
 public:
-    explicit CardFaceWindow(DialogService& dialogs, QWidget* parent = nullptr);
+    // Shows model, which must outlive the window; the console keeps it from start-up on and builds the
+    // window when it is first shown.
+    CardFaceWindow(CardFace& model, DialogService& dialogs, QWidget* parent = nullptr);
 
     [[nodiscard]] const CardFace& model() const { return m_model; }
-    // A finished transaction: its request reaches the model when the unit answered it with 20h.
-    void takeTransaction(const pelmora::TransactionRecord& record);
+    // The model took a command.
+    void modelChanged();
     // The 41h data of the print data composer as it stands, as text; drawn until clearDraft().
     void setDraft(const QString& data41);
     void clearDraft();
@@ -75,7 +81,7 @@ private:
     void showPointer(QPoint dot, bool onCard);
 
     DialogService& m_dialogs;
-    CardFace m_model;
+    CardFace& m_model;
     bool m_hasDraft = false;
     bool m_pictureStale = false; // the view's picture waits for the window to be shown
     DotBitmap m_draft;

@@ -88,9 +88,11 @@ FrmPelmora::FrmPelmora(SerialPortService& port, DialogService& dialogs, StartOpt
     // built when the first transaction ends or the operator opens it, not at start-up.
     connect(this, &FrmPelmora::transactionFinished, this,
             [this](const TransactionRecord& record) { transactionLog().append(record); });
-    // So does the card face.
-    m_cardFace = new CardFaceWindow(m_dialogs, this);
-    connect(this, &FrmPelmora::transactionFinished, m_cardFace, &CardFaceWindow::takeTransaction);
+    // So does the card face: its model from the first transaction on, its window once the operator opens it.
+    connect(this, &FrmPelmora::transactionFinished, this, [this](const TransactionRecord& record) {
+        if (TakeAcceptedTransaction(m_cardFaceModel, record) && m_cardFace)
+            m_cardFace->modelChanged();
+    });
 
     connect(&m_port, &SerialPortService::lost, this, &FrmPelmora::onPortLost);
 
@@ -341,13 +343,24 @@ void FrmPelmora::showTransactionLog()
     log.activateWindow();
 }
 
+CardFaceWindow* FrmPelmora::cardFaceWindow()
+{
+    if (!m_cardFace) {
+        m_cardFace = new CardFaceWindow(m_cardFaceModel, m_dialogs, this);
+        if (m_cardFaceDraft)
+            m_cardFace->setDraft(*m_cardFaceDraft);
+    }
+    return m_cardFace;
+}
+
 void FrmPelmora::showCardFace()
 {
-    if (!m_cardFace->isVisible())
-        m_cardFace->move(frameGeometry().topRight() + QPoint(8, 0));
-    m_cardFace->show();
-    m_cardFace->raise();
-    m_cardFace->activateWindow();
+    CardFaceWindow* face = cardFaceWindow();
+    if (!face->isVisible())
+        face->move(frameGeometry().topRight() + QPoint(8, 0));
+    face->show();
+    face->raise();
+    face->activateWindow();
 }
 
 void FrmPelmora::showRawPacket()

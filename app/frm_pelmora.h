@@ -3,6 +3,7 @@
 // command_dispatch.cpp and the handlers_*.cpp of each group of commands.
 #pragma once
 
+#include "card_face.h"
 #include "command_button.h"
 #include "commands.h"
 #include "common.h"
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -112,7 +114,8 @@ public:
     // The log window, built on first use; it keeps every transaction whether shown or not.
     [[nodiscard]] TransactionLogWindow& transactionLog();
     void showCardFace();
-    [[nodiscard]] CardFaceWindow* cardFaceWindow() const { return m_cardFace; }
+    // The card face window, built on first use; its model follows every transaction from start-up on.
+    [[nodiscard]] CardFaceWindow* cardFaceWindow();
 
 Q_SIGNALS:
     void transactionStarted();
@@ -186,7 +189,10 @@ private:
     QTimer* m_lockedLookTimer = nullptr; // shows the locked look once a transaction has lasted a while
     TransactionLogWindow* m_logWindow = nullptr; // built when first needed
     RawPacketDialog* m_rawDialog = nullptr;
-    CardFaceWindow* m_cardFace = nullptr;
+    CardFace m_cardFaceModel;
+    CardFaceWindow* m_cardFace = nullptr; // built when first needed
+    // The 41h data of the print data composer while it is open, for a card face window built meanwhile.
+    std::optional<QString> m_cardFaceDraft;
     // The dot editors are built at their first opening and kept: building one costs more than the rest
     // of its opening.
     QPointer<FrmExternalImage> m_imageEditor;

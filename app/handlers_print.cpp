@@ -70,9 +70,15 @@ void FrmPelmora::composePrintBuffer(const CommandInfo& command)
     m_common.PrintDataMode = printData;
     FrmPrintBuffer composer(m_common, m_dialogs, this);
     // The card face outlines the text where it would land, for as long as it is being composed.
-    connect(&composer, &FrmPrintBuffer::draftChanged, m_cardFace, &CardFaceWindow::setDraft);
+    connect(&composer, &FrmPrintBuffer::draftChanged, this, [this](const QString& data41) {
+        m_cardFaceDraft = data41;
+        if (m_cardFace)
+            m_cardFace->setDraft(data41);
+    });
     showComposer(&composer, true);
-    m_cardFace->clearDraft();
+    m_cardFaceDraft.reset();
+    if (m_cardFace)
+        m_cardFace->clearDraft();
     // 42h closed without ">>>": nothing was composed, so nothing is sent.
     if (printData || composer.composed())
         sendComposed(command);

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -185,6 +186,55 @@ private Q_SLOTS:
         f.window->SendCommand(request("46", "0"), 5000);
         face->show();
         QCOMPARE(shown(), drawn());
+    }
+
+    // GIVEN one console with View > Card Face open from the start and one that never opened it (nor built
+    // the window) WHEN the same transactions run THEN the card face opened late shows the same face,
+    // pending buffer and counts as the one open all along.
+    void openedLateShowsEverything()
+    {
+        ConsoleFixture early;
+        ConsoleFixture late;
+        for (ConsoleFixture* f : {&early, &late}) {
+            f->window->show();
+            f->answerEveryRequest();
+        }
+        early.window->findChild<QAction*>(QStringLiteral("Mnu_CardFace"))->trigger();
+        QVERIFY(early.window->findChild<CardFaceWindow*>());
+        for (ConsoleFixture* f : {&early, &late}) {
+            f->window->SendCommand(request("44", "0,1," + QByteArray(144, 'F')), 5000);
+            f->window->SendCommand(request("41", "1,0,47,AB"), 5000);
+            f->window->SendCommand(request("46", "0"), 5000);
+            f->window->SendCommand(request("41", "3,10,100,Pending"), 5000);
+        }
+        QVERIFY(!late.window->findChild<CardFaceWindow*>());
+        late.window->findChild<QAction*>(QStringLiteral("Mnu_CardFace"))->trigger();
+        CardFaceWindow* lateFace = late.window->findChild<CardFaceWindow*>();
+        CardFaceWindow* earlyFace = early.window->cardFaceWindow();
+        QVERIFY(lateFace && lateFace->isVisible());
+        QCOMPARE(lateFace, late.window->cardFaceWindow());
+        QVERIFY(!lateFace->model().face().isEmpty());
+        QCOMPARE(lateFace->picture(), earlyFace->picture());
+        QCOMPARE(lateFace->grab().toImage(), earlyFace->grab().toImage());
+        QCOMPARE(lateFace->findChild<QLabel*>(QStringLiteral("LblCounts"))->text(),
+                 earlyFace->findChild<QLabel*>(QStringLiteral("LblCounts"))->text());
+    }
+
+    // A card face window first built while the print data composer is open outlines its text too.
+    void builtWhileComposing()
+    {
+        ConsoleFixture f;
+        f.window->show();
+        f.answerEveryRequest();
+        int draft = 0;
+        f.dialogs.driveModal([&](QDialog* composer) {
+            composer->findChild<QPlainTextEdit*>(QStringLiteral("TxtPrint"))->setPlainText("Late");
+            draft = pixelsOf(f.window->cardFaceWindow()->picture(), DraftColour());
+            composer->close();
+        });
+        f.window->commandButton(0x41)->click();
+        QVERIFY(draft > 0);
+        QCOMPARE(pixelsOf(f.window->cardFaceWindow()->picture(), DraftColour()), 0);
     }
 
     // Clear Model forgets the face, the buffers and the registered characters.
