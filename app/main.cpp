@@ -68,6 +68,22 @@ QIcon windowIcon()
     return icon;
 }
 
+// Reading the icon's pictures (up to 256 x 256) and handing them to the window system takes a tenth of the
+// start-up: the icon follows once the main window has been painted for the first time.
+class IconWhenShown final : public QObject {
+public:
+    explicit IconWhenShown(QWidget* window) { window->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [] { QApplication::setWindowIcon(windowIcon()); });
+        }
+        return false;
+    }
+};
+
 // With PELMORA_BENCH_EXIT_AFTER_SHOW=1 (the start-up figure of bench/run) the console prints, once its
 // window has been painted for the first time, "shown-after-ms N rss-kib M" (time since main, resident
 // memory) and quits.
@@ -168,7 +184,6 @@ int main(int argc, char* argv[])
 #endif
     QApplication::setApplicationName(QStringLiteral("pelmora"));
     QApplication::setApplicationVersion(QStringLiteral(PELMORA_VERSION));
-    QApplication::setWindowIcon(windowIcon());
     // Lets the desktop match the window to pelmora.desktop (Wayland has no WM_CLASS).
     QGuiApplication::setDesktopFileName(QStringLiteral("pelmora"));
 
@@ -193,6 +208,7 @@ int main(int argc, char* argv[])
         std::exit(0);
     };
     pelmora::FrmPelmora window(port, dialogs, options);
+    const IconWhenShown icon(&window);
     std::unique_ptr<ReportWhenShown> benchReport;
     if (qEnvironmentVariable("PELMORA_BENCH_EXIT_AFTER_SHOW") == QLatin1String("1"))
         benchReport = std::make_unique<ReportWhenShown>(&window, sinceMain);
