@@ -4,6 +4,10 @@
 #include <QFileInfo>
 #include <QSerialPort>
 
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#endif
+
 namespace pelmora {
 
 SerialDevicePort::SerialDevicePort(QObject* parent) : SerialPortService(parent), m_port(new QSerialPort(this))
@@ -149,8 +153,14 @@ bool SerialDevicePort::write(const QByteArray& bytes)
     if (m_port->write(bytes) != bytes.size())
         return false;
     // Handed to the device now, not at the next turn of the event loop: the answer can start to come
-    // back while the caller goes on.
-    m_port->flush();
+    // back while the caller goes on. Only when the device takes bytes: QSerialPort's flush() reports a
+    // device whose output is full (a peer that does not read) as a write error, which would close the
+    // port; then the bytes wait for the device, as any write does.
+#ifdef Q_OS_UNIX
+    pollfd ready{static_cast<int>(m_port->handle()), POLLOUT, 0};
+    if (::poll(&ready, 1, 0) == 1 && (ready.revents & POLLOUT) != 0)
+        m_port->flush();
+#endif
     return true;
 }
 

@@ -57,6 +57,30 @@ private Q_SLOTS:
         QCOMPARE(lost.count(), 1);
     }
 
+    // A peer that stops reading fills the line's output: later writes wait for it, the port stays open,
+    // and every byte goes out in order once the peer reads again.
+    void fullOutputWaitsAndKeepsThePort()
+    {
+        PtyPeer peer;
+        QtSerialPortService port;
+        port.setPortName(peer.devicePath());
+        QVERIFY2(port.open(), qPrintable(port.errorText()));
+        QSignalSpy lost(&port, &SerialPortService::lost);
+        QByteArray sent;
+        for (int i = 0; i < 64 * 1024; ++i) { // one byte per write, as resends go out
+            const QByteArray byte(1, char('A' + i % 26));
+            QVERIFY(port.write(byte));
+            sent += byte;
+        }
+        QTest::qWait(50);
+        QVERIFY2(port.isOpen(), qPrintable(port.errorText()));
+        QCOMPARE(lost.count(), 0);
+        QByteArray seen;
+        QTRY_VERIFY_WITH_TIMEOUT((seen += peer.read(0, 0)).size() >= sent.size(), 5000);
+        QCOMPARE(seen, sent);
+        QCOMPARE(lost.count(), 0);
+    }
+
     void missingDeviceSaysSo()
     {
         QtSerialPortService port;
