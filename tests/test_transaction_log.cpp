@@ -105,6 +105,27 @@ private:
     rlimit m_limit{};
 };
 
+// Two pictures of a window are the same to the eye: equal but for the last bit or two of the blend
+// at the corners of a rounded focus frame drawn over moved pixels rather than a fresh background.
+bool sameLook(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return false;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    constexpr int kSlack = 2;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col)
+            if (std::abs(qRed(p[col]) - qRed(q[col])) > kSlack ||
+                std::abs(qGreen(p[col]) - qGreen(q[col])) > kSlack ||
+                std::abs(qBlue(p[col]) - qBlue(q[col])) > kSlack)
+                return false;
+    }
+    return true;
+}
+
 // Answers the next file dialog with a name and a filter, as the operator would.
 void answerFileDialog(const QString& path, const QString& filter)
 {
@@ -276,18 +297,23 @@ private Q_SLOTS:
         QTest::addColumn<int>("before");  // rows in the log when the window is scrolled
         QTest::addColumn<bool>("follow"); // scrolled to the newest row, else to the middle
         QTest::addColumn<int>("added");   // rows that arrive in one flush
-        QTest::newRow("few rows, more come") << 3 << true << 4;
-        QTest::newRow("following, below the cap") << 600 << true << 3;
-        QTest::newRow("scrolled back, below the cap") << 600 << false << 3;
-        QTest::newRow("following, at the cap") << TransactionLogModel::kMaxRows << true << 3;
-        QTest::newRow("scrolled back, at the cap") << TransactionLogModel::kMaxRows << false << 5;
-        QTest::newRow("at the cap, more than a screen") << TransactionLogModel::kMaxRows << true << 40;
+        QTest::addColumn<bool>("select"); // a row on screen selected first
+        QTest::newRow("few rows, more come") << 3 << true << 4 << false;
+        QTest::newRow("following, below the cap") << 600 << true << 3 << false;
+        QTest::newRow("scrolled back, below the cap") << 600 << false << 3 << false;
+        QTest::newRow("following, at the cap") << TransactionLogModel::kMaxRows << true << 3 << false;
+        QTest::newRow("following, at the cap, selected")
+            << TransactionLogModel::kMaxRows << true << 3 << true;
+        QTest::newRow("scrolled back, at the cap") << TransactionLogModel::kMaxRows << false << 5 << false;
+        QTest::newRow("at the cap, more than a screen")
+            << TransactionLogModel::kMaxRows << true << 40 << false;
     }
     void shownRowsMatchWholeRepaint()
     {
         QFETCH(int, before);
         QFETCH(bool, follow);
         QFETCH(int, added);
+        QFETCH(bool, select);
         // GIVEN a shown log whose oldest row is the current one, scrolled to the end or the middle
         TransactionLogWindow log;
         fill(log, before);
@@ -301,6 +327,8 @@ private Q_SLOTS:
         else
             view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 2);
         const int scrolledTo = view->verticalScrollBar()->value();
+        if (select)
+            view->selectRow(view->rowAt(view->viewport()->height() / 2));
         QTest::qWait(50);
         const auto shown = [&log] {
             QCoreApplication::processEvents();
@@ -325,7 +353,7 @@ private Q_SLOTS:
         view->verticalHeader()->viewport()->update();
         const QImage whole = shown();
         QVERIFY(!whole.isNull());
-        QVERIFY(moved == whole);
+        QVERIFY(sameLook(moved, whole));
         if (follow)
             QCOMPARE(view->rowAt(view->viewport()->height() - 2) < 0
                          ? model->rowCount() - 1
