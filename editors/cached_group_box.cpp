@@ -62,10 +62,17 @@ QSize CachedGroupBox::minimumSizeHint() const
 
 void CachedGroupBox::paintEvent(QPaintEvent* event)
 {
-    const QWidget* behind = parentWidget();
+    QWidget* behind = parentWidget();
     const QBrush background = behind ? behind->palette().brush(behind->backgroundRole()) : QBrush();
-    if (isCheckable() || !behind || !behind->isWindow() || background.style() != Qt::SolidPattern ||
-        !background.isOpaque()) {
+    const bool cached = !isCheckable() && behind && behind->isWindow() &&
+                        background.style() == Qt::SolidPattern && background.isOpaque();
+    // The picture covers the whole box, so the window need not paint its background under it first.
+    if (testAttribute(Qt::WA_OpaquePaintEvent) != cached) {
+        setAttribute(Qt::WA_OpaquePaintEvent, cached);
+        if (!cached && behind)
+            behind->update(geometry());
+    }
+    if (!cached) {
         QGroupBox::paintEvent(event);
         return;
     }
