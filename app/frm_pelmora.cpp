@@ -236,12 +236,17 @@ void FrmPelmora::buildWindow()
     unshaped.setStyleStrategy(QFont::PreferNoShaping);
     m_txtSyntax->setFont(unshaped);
     QLabel* lblResponse = makeLabel("LblResponse", "Response :", 24, 640);
-    m_txtResponse = makeBox("TxtResponse", "Response", 120, 632, 553);
+    // The answer, rewritten at every transaction: a box that lays out and draws only what is in view.
+    m_txtResponse = new LongLineBox(client);
+    m_txtResponse->setObjectName(QStringLiteral("TxtResponse"));
+    m_txtResponse->setGeometry(120, 632, 553, 28);
+    m_txtResponse->setAccessibleName(QStringLiteral("Response"));
     // A port message is longer than the box: the tool tip shows it whole (answers, when they are short).
-    connect(m_txtResponse, &QLineEdit::textChanged, m_txtResponse,
-            [box = m_txtResponse](const QString& text) {
-                box->setToolTip(text.size() <= kMaxResponseToolTipChars ? text : QString());
-            });
+    // It is made when asked for, not at every answer.
+    m_txtResponse->setToolTipMaker([box = m_txtResponse] {
+        const QString text = box->text();
+        return text.size() <= kMaxResponseToolTipChars ? text : QString();
+    });
     // The answer is hex digits or a short message: without shaping it is laid out in a fraction of the
     // time, at every transaction.
     QFont unshapedAnswer = m_txtResponse->font();

@@ -200,7 +200,7 @@ private:
 
     QLineEdit* m_txtCommand = nullptr;
     LongLineBox* m_txtSyntax = nullptr;
-    QLineEdit* m_txtResponse = nullptr;
+    LongLineBox* m_txtResponse = nullptr;
     HintsView* m_hintsView = nullptr;
     QLabel* m_lblHints = nullptr;
     QLabel* m_panel1 = nullptr;

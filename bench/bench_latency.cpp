@@ -6,6 +6,7 @@
 #include "codec.h"
 #include "dialogs.h"
 #include "frm_pelmora.h"
+#include "long_line_box.h"
 #include "pty_pair.h"
 #include "qt_serial_port.h"
 #include "screen_probe.h"
@@ -135,10 +136,10 @@ int main(int argc, char* argv[])
         return 1;
     }
     auto* hints = window.findChild<QLabel*>(QStringLiteral("LblHints"));
-    auto* response = window.findChild<QLineEdit*>(QStringLiteral("TxtResponse"));
+    auto* response = window.findChild<LongLineBox*>(QStringLiteral("TxtResponse"));
     std::int64_t decodedAt = 0;
     // The answer bytes reach TxtResponse right after DecodeResponse has appended its line.
-    QObject::connect(response, &QLineEdit::textChanged, response, [&](const QString& text) {
+    QObject::connect(response, &LongLineBox::textChanged, response, [&](const QString& text) {
         if (decodedAt == 0 && text == expectedResponse && hints->text().endsWith(expectedLine))
             decodedAt = nowNs();
     });

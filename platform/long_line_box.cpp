@@ -107,6 +107,9 @@ public:
     [[nodiscard]] QString text(QAccessible::Text t) const override
     {
         QString s = t == QAccessible::Value ? box()->text() : QString();
+        // As for any widget, the description is the tool tip unless one is set.
+        if (t == QAccessible::Description && box()->accessibleDescription().isEmpty())
+            return box()->currentToolTip();
         if (s.isEmpty())
             s = QAccessibleWidget::text(t);
         return s;
@@ -589,12 +592,54 @@ QPointF LongLineBox::textOrigin()
     return QPointF(line.x() - m_hscroll, line.y());
 }
 
+void LongLineBox::setToolTipMaker(std::function<QString()> maker)
+{
+    m_toolTipMaker = std::move(maker);
+}
+
+QString LongLineBox::currentToolTip()
+{
+    if (m_toolTipMaker) {
+        const QString tip = m_toolTipMaker();
+        if (tip != toolTip())
+            setToolTip(tip);
+    }
+    return toolTip();
+}
+
+void LongLineBox::drawPanel(QPainter& p, const QStyleOptionFrame& panel)
+{
+    // Only the state bits the panel can show: the cursor blink or a click in the text leaves it as it is.
+    const int state = static_cast<int>(panel.state);
+    const qreal scale = devicePixelRatioF();
+    if (m_panelCache.isNull() || m_panelRect != panel.rect || m_panelState != state ||
+        m_panelPalette != static_cast<qint64>(panel.palette.cacheKey()) || m_panelStyle != style() ||
+        m_panelScale != scale) {
+        QPixmap pixmap(panel.rect.size() * scale);
+        pixmap.setDevicePixelRatio(scale);
+        pixmap.fill(Qt::transparent);
+        QStyleOptionFrame at = panel;
+        at.rect = QRect(QPoint(0, 0), panel.rect.size());
+        {
+            QPainter pp(&pixmap);
+            style()->drawPrimitive(QStyle::PE_PanelLineEdit, &at, &pp, this);
+        }
+        m_panelCache = pixmap;
+        m_panelRect = panel.rect;
+        m_panelState = state;
+        m_panelPalette = static_cast<qint64>(panel.palette.cacheKey());
+        m_panelStyle = style();
+        m_panelScale = scale;
+    }
+    p.drawPixmap(panel.rect.topLeft(), m_panelCache);
+}
+
 void LongLineBox::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     QStyleOptionFrame panel;
     initStyleOption(&panel);
-    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &p, this);
+    drawPanel(p, panel);
     const QRect clip = contentsRectForText();
     p.setClipRect(clip);
     if (m_text.isEmpty())
@@ -762,6 +807,8 @@ bool LongLineBox::processShortcutOverride(QKeyEvent* e) const
 
 bool LongLineBox::event(QEvent* e)
 {
+    if (e->type() == QEvent::ToolTip)
+        (void)currentToolTip();
     if (e->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(e);
         if (processShortcutOverride(key)) {

@@ -9,7 +9,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <QPixmap>
+
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -52,6 +55,12 @@ public:
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
+
+    // A tool tip that follows the text, made when it is asked for (by the mouse or by assistive
+    // technology as the description) rather than at every change of the text.
+    void setToolTipMaker(std::function<QString()> maker);
+    // The tool tip as it is now, the maker's where there is one.
+    [[nodiscard]] QString currentToolTip();
 
     // The box's context menu as QLineEdit builds it for a read-only line: Copy and Select All.
     [[nodiscard]] QMenu* createStandardContextMenu();
@@ -102,6 +111,8 @@ private:
     void copyToPrimarySelection() const;
     [[nodiscard]] bool processShortcutOverride(QKeyEvent* e) const;
     [[nodiscard]] QString displayText(int from, int to) const;
+    // The style's frame and background of the box, drawn once for each size and state and kept.
+    void drawPanel(QPainter& p, const QStyleOptionFrame& panel);
 
     QString m_text;
     int m_cursor = 0;
@@ -120,6 +131,14 @@ private:
     // The height of the ink of the text's glyphs.
     int m_inkHeight = 0;
     bool m_positionsValid = false;
+    std::function<QString()> m_toolTipMaker;
+    QPixmap m_panelCache;
+    // What the kept panel was drawn for: the rectangle, the state, the palette, the style, the scale.
+    QRect m_panelRect;
+    int m_panelState = 0;
+    qint64 m_panelPalette = 0;
+    const QStyle* m_panelStyle = nullptr;
+    qreal m_panelScale = 0;
     QBasicTimer m_tripleClickTimer;
     QPoint m_tripleClickPos;
 };

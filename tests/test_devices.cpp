@@ -1,6 +1,7 @@
 // Lost and unusable devices, through the real serial port service on pseudo-terminals: the window says
 // what happened once, keeps working, does not spin, and opens the device again from the speed menu.
 #include "console_fixture.h"
+#include "long_line_box.h"
 #include "pty_peer.h"
 #include "qt_serial_port.h"
 
@@ -109,7 +110,7 @@ struct Window {
     }
     [[nodiscard]] QString response() const
     {
-        return w->findChild<QLineEdit*>(QStringLiteral("TxtResponse"))->text();
+        return w->findChild<LongLineBox*>(QStringLiteral("TxtResponse"))->text();
     }
     [[nodiscard]] QString hints() const { return w->findChild<QLabel*>(QStringLiteral("LblHints"))->text(); }
     void chooseSpeed() { w->findChild<QAction*>(QStringLiteral("Mnu_9600"))->trigger(); }

@@ -8,6 +8,7 @@
 #include "frm_4e.h"
 #include "frm_external_font.h"
 #include "frm_print_buffer.h"
+#include "long_line_box.h"
 #include "qt_serial_port.h"
 
 #include <QAction>
@@ -437,7 +438,7 @@ private Q_SLOTS:
         options.port1Device = QStringLiteral("/dev/pelmora-no-such-device");
         options.endProgram = [] {};
         FrmPelmora w(port, dialogs, options);
-        auto* response = w.findChild<QLineEdit*>(QStringLiteral("TxtResponse"));
+        auto* response = w.findChild<LongLineBox*>(QStringLiteral("TxtResponse"));
         dialogs.answerInput(path);
         w.findChild<QAction*>(QStringLiteral("Mnu_OtherDevice"))->trigger();
         QCOMPARE(port.portName(), path.trimmed());

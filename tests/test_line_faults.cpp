@@ -5,6 +5,7 @@
 // further: endless answers, huge frames and floods at the full speed of the line.
 #include "commands.h"
 #include "frm_pelmora.h"
+#include "long_line_box.h"
 #include "pty_peer.h"
 #include "qt_serial_port.h"
 #include "scripted_dialogs.h"
@@ -92,7 +93,7 @@ struct Console {
     }
     [[nodiscard]] QString response() const
     {
-        return window->findChild<QLineEdit*>(QStringLiteral("TxtResponse"))->text();
+        return window->findChild<LongLineBox*>(QStringLiteral("TxtResponse"))->text();
     }
     [[nodiscard]] QString hints() const
     {
@@ -298,7 +299,7 @@ private Q_SLOTS:
         const qint64 tookMs = clock.elapsed();
 
         // THEN it ends with its text within its time-out, the buttons unlocked
-        const auto* txtResponse = window.findChild<QLineEdit*>(QStringLiteral("TxtResponse"));
+        const auto* txtResponse = window.findChild<LongLineBox*>(QStringLiteral("TxtResponse"));
         QVERIFY2(shows(txtResponse->text(), response, prefix), qPrintable(txtResponse->text().left(200)));
         const int timeoutMs = FindCommand(std::uint8_t(command))->timeoutMs / kHostileTimeDivisor;
         QVERIFY2(tookMs <= timeoutMs + kLateMs, qPrintable(QStringLiteral("took %1 ms").arg(tookMs)));

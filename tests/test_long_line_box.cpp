@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTextLayout>
+#include <QToolTip>
 
 #include <limits>
 #include <memory>
@@ -177,6 +178,36 @@ private Q_SLOTS:
         pair.box->setEnabled(false);
         QVERIFY(pair.line->grab().toImage().convertToFormat(QImage::Format_RGB32) ==
                 pair.box->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    }
+
+    void frameFollowsSizeAndPalette()
+    {
+        // The box keeps the frame it drew: a new size or colours draw it again, as the line edit does.
+        Pair pair(QStringLiteral("02 58 03 58 "), unshapedFont());
+        QVERIFY(picture(pair.line) == picture(pair.box));
+        for (QWidget* w : {static_cast<QWidget*>(pair.line), static_cast<QWidget*>(pair.box)}) {
+            w->resize(300, 34);
+            QPalette palette = w->palette();
+            palette.setColor(QPalette::Base, QColor(255, 255, 200));
+            palette.setColor(QPalette::Window, QColor(200, 220, 255));
+            w->setPalette(palette);
+        }
+        QVERIFY(picture(pair.line) == picture(pair.box));
+    }
+
+    void toolTipMadeWhenAsked()
+    {
+        Pair pair(QStringLiteral("02 58 03 58 "), unshapedFont());
+        pair.box->setToolTipMaker([box = pair.box] { return box->text().left(5); });
+        pair.box->setText(QStringLiteral("ABCDEFGH"));
+        QHelpEvent rest(QEvent::ToolTip, QPoint(4, 4), pair.box->mapToGlobal(QPoint(4, 4)));
+        QCoreApplication::sendEvent(pair.box, &rest);
+        QCOMPARE(pair.box->toolTip(), QStringLiteral("ABCDE"));
+        QToolTip::hideText();
+        // Assistive technology reads the tool tip as the description, as of the text then.
+        pair.box->setText(QStringLiteral("IJKLMNOP"));
+        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(pair.box);
+        QCOMPARE(box->text(QAccessible::Description), QStringLiteral("IJKLM"));
     }
 
     void keysMoveAndSelectTheSame_data()

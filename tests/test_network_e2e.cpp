@@ -5,6 +5,7 @@
 #include "codec.h"
 #include "console_fixture.h"
 #include "frm_pelmora.h"
+#include "long_line_box.h"
 #include "pty_peer.h"
 #include "qt_serial_port.h"
 #include "scripted_dialogs.h"
@@ -55,6 +56,8 @@ struct Console {
     {
         if (auto* label = window->findChild<QLabel*>(QLatin1String(name)))
             return label->text();
+        if (auto* box = window->findChild<LongLineBox*>(QLatin1String(name)))
+            return box->text();
         return window->findChild<QLineEdit*>(QLatin1String(name))->text();
     }
     [[nodiscard]] QString hints() const { return text("LblHints"); }

@@ -2,6 +2,7 @@
 // missing or cannot be used makes the device one that cannot be opened, with the reason, in the window as
 // anywhere; once the module is there, the same service opens the device.
 #include "frm_pelmora.h"
+#include "long_line_box.h"
 #include "qt_serial_port.h"
 #include "scripted_dialogs.h"
 
@@ -79,7 +80,7 @@ private Q_SLOTS:
         options.endProgram = [] {};
         QtSerialPortService windowPort;
         FrmPelmora window(windowPort, dialogs, options);
-        auto* response = window.findChild<QLineEdit*>(QStringLiteral("TxtResponse"));
+        auto* response = window.findChild<LongLineBox*>(QStringLiteral("TxtResponse"));
         QVERIFY2(response->text().startsWith(kModuleFailure.arg(kDevice)), qPrintable(response->text()));
         window.commandButton(0x58)->click();
         QCOMPARE(response->text(), PortClosedText(kDevice));

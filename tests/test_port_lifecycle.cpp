@@ -1,5 +1,6 @@
 // Port settings menu, window load and exit, and open failures, on a fake line.
 #include "console_fixture.h"
+#include "long_line_box.h"
 #include "serial_port.h"
 
 #include "dialogs.h"
@@ -9,6 +10,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QToolTip>
 #include <QtTest>
 
 using namespace pelmora;
@@ -183,8 +185,12 @@ private Q_SLOTS:
         item(*f.window, "Mnu_COM2")->trigger();
         f.window->commandButton(0x58)->click();
         QCOMPARE(f.response(), PortClosedText(f.port.portName()));
-        // The whole note, also where it is wider than the box.
-        QCOMPARE(child(*f.window, "TxtResponse")->toolTip(), f.response());
+        // The whole note, also where it is wider than the box, once the mouse rests on it.
+        QWidget* box = child(*f.window, "TxtResponse");
+        QHelpEvent rest(QEvent::ToolTip, QPoint(4, 4), box->mapToGlobal(QPoint(4, 4)));
+        QCoreApplication::sendEvent(box, &rest);
+        QCOMPARE(box->toolTip(), f.response());
+        QToolTip::hideText();
         item(*f.window, "Mnu_9600")->trigger();
         QCOMPARE(f.response(), QString());
     }
@@ -363,7 +369,7 @@ private Q_SLOTS:
                            "in the dialout group)");
         ScriptedDialogs dialogs;
         FrmPelmora w(port, dialogs, {});
-        auto* response = w.findChild<QLineEdit*>(QStringLiteral("TxtResponse"));
+        auto* response = w.findChild<LongLineBox*>(QStringLiteral("TxtResponse"));
         QCOMPARE(response->text(), port.openError);
         // A command then says the port is closed, at once.
         w.commandButton(0x58)->click();

@@ -3,6 +3,7 @@
 // the line ending as the transaction says. Also a plain client that is not the console.
 #include "codec.h"
 #include "frm_pelmora.h"
+#include "long_line_box.h"
 #include "qt_serial_port.h"
 #include "scripted_dialogs.h"
 #include "transaction.h"
@@ -40,7 +41,7 @@ struct Console {
     }
     [[nodiscard]] QString response() const
     {
-        return window->findChild<QLineEdit*>(QStringLiteral("TxtResponse"))->text();
+        return window->findChild<LongLineBox*>(QStringLiteral("TxtResponse"))->text();
     }
     void send(std::uint8_t code, const QString& text, int timeoutMs = 5000)
     {

@@ -3,6 +3,7 @@
 // repainted, and the locked buttons are disabled at once while their locked look waits a moment.
 // Run on a real X display, an Xvfb of its own: the offscreen platform repaints whole windows.
 #include "console_fixture.h"
+#include "long_line_box.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -45,7 +46,7 @@ public:
         if (qobject_cast<CommandButton*>(w))
             ++buttonPaints;
         if (w->objectName() == QLatin1String("TxtResponse")) {
-            responsePainted = qobject_cast<QLineEdit*>(w)->text();
+            responsePainted = qobject_cast<LongLineBox*>(w)->text();
             ++responsePaints;
         }
         return false;

@@ -41,7 +41,7 @@ QString ConsoleFixture::syntax() const
 }
 QString ConsoleFixture::response() const
 {
-    return window->findChild<QLineEdit*>(QStringLiteral("TxtResponse"))->text();
+    return window->findChild<LongLineBox*>(QStringLiteral("TxtResponse"))->text();
 }
 QString ConsoleFixture::panel(int n) const
 {
