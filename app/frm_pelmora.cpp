@@ -189,6 +189,9 @@ void FrmPelmora::buildWindow()
         connect(b, &QPushButton::clicked, this, [this, row] { runCommand(*row); });
         m_buttons[c.code] = b;
     }
+    for (auto& [code, button] : m_buttons)
+        if (button->tag() == QLatin1String("1"))
+            m_lockable.push_back(button);
     const ExitButtonInfo exitInfo;
     m_exitButton =
         new CommandButton(QString::fromLatin1(exitInfo.caption), QString::fromLatin1(exitInfo.tag), client);

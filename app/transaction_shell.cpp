@@ -80,10 +80,6 @@ void FrmPelmora::WaitMilliseconds(int ms)
 void FrmPelmora::LockCommandButtons(bool lock)
 {
     // The main window's buttons directly: offscreen there may be no active window.
-    if (m_lockable.empty())
-        for (auto& [code, button] : m_buttons)
-            if (button->tag() == QLatin1String("1"))
-                m_lockable.push_back(button);
     for (CommandButton* button : m_lockable)
         button->setLocked(lock);
     if (lock) {
