@@ -110,7 +110,12 @@ void FrmPelmora::onTransactionBegun(int depth)
     Q_EMIT transactionStarted();
     // Locking moves the keyboard focus off the clicked button onto a cancel button, where a later Space
     // or Enter would send a cancel: give it back once the buttons are unlocked.
-    m_focusBefore.append(depth > 1 ? nullptr : QApplication::focusWidget());
+    // A window the window system has not made active yet (the first click, without a window manager)
+    // has no application focus widget, but the clicked button is already its own focus widget.
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused)
+        focused = focusWidget();
+    m_focusBefore.append(depth > 1 ? nullptr : focused);
     LockCommandButtons(true);
 }
 

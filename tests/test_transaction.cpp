@@ -239,18 +239,31 @@ private Q_SLOTS:
         QVERIFY(clock.elapsed() < 150); // not the 200 ms of the shortened 21h time-out
     }
 
+    // Also for the first click into a window the window system has not yet made active (no window
+    // manager): the button takes the focus, and the next Space would otherwise go to a later button.
+    void keyboardFocusComesBackToTheClickedButton_data()
+    {
+        QTest::addColumn<bool>("activeFirst");
+        QTest::newRow("active window") << true;
+        QTest::newRow("window not yet active") << false;
+    }
     void keyboardFocusComesBackToTheClickedButton()
     {
+        QFETCH(bool, activeFirst);
         ConsoleFixture f;
         f.answerEveryRequest();
         f.window->show();
         f.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
-        CommandButton* b58 = f.window->commandButton(0x58);
-        b58->setFocus(Qt::MouseFocusReason);
-        QTest::mouseClick(b58, Qt::LeftButton);
+        if (!activeFirst)
+            QApplication::setActiveWindow(nullptr);
+        CommandButton* b59 = f.window->commandButton(0x59);
+        b59->setFocus(Qt::MouseFocusReason);
+        QTest::mouseClick(b59, Qt::LeftButton);
         QCOMPARE(f.port.writes.size(), 1);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(b58));
+        QCOMPARE(f.window->focusWidget(), static_cast<QWidget*>(b59));
+        if (activeFirst)
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(b59));
     }
 
     void closedPortEndsAtOnceWithAMessage()
