@@ -614,10 +614,9 @@ TransactionLogWindow::TransactionLogWindow(QWidget* parent) : QDialog(parent)
 
 void TransactionLogWindow::append(const TransactionRecord& record)
 {
-    if (!isVisible()) {
-        m_model->append(record);
-        return;
-    }
+    // Hidden too: once the log is full, every row added drops the oldest, and the table's row header
+    // takes time in proportion to the rows it has for every removal, a fifth of a fast line's
+    // transaction. The rows wait out of sight for a while and go in together.
     m_pending.push_back(record);
     m_pendingBytes += record.heldBytes();
     // Waiting rows count against the window's share of the log's memory, not the rows' share: a batch
@@ -630,12 +629,13 @@ void TransactionLogWindow::append(const TransactionRecord& record)
     }
     if (!m_flushTimer->isActive()) {
         // About one frame; longer when laying out and painting the rows costs more, so that the log
-        // takes at most about a tenth of the time from the transactions it records.
+        // takes at most about a tenth of the time from the transactions it records. Out of sight, the
+        // longest wait: the rows are read only through model(), copy and save, which take them first.
         constexpr int kFlushMs = 16;
         constexpr int kSlowestFlushMs = 250;
         constexpr qint64 kCostShare = 10;
         const auto costMs = static_cast<int>(kCostShare * (m_flushNs + m_paintNs) / 1000000);
-        m_flushTimer->start(std::clamp(costMs, kFlushMs, kSlowestFlushMs));
+        m_flushTimer->start(isVisible() ? std::clamp(costMs, kFlushMs, kSlowestFlushMs) : kSlowestFlushMs);
     }
 }
 

@@ -84,8 +84,9 @@ class TransactionLogWindow final : public QDialog {
 public:
     explicit TransactionLogWindow(QWidget* parent = nullptr);
 
-    // While the window is shown, rows arriving in a burst are added together, at most once per frame, so
-    // a fast line does not lay the table out again for every transaction.
+    // Rows arriving in a burst are added together: at most once per frame while the window is shown, so
+    // that a fast line does not lay the table out again for every transaction, and at longer intervals
+    // while it is hidden. model(), copy and save take the waiting rows first.
     void append(const pelmora::TransactionRecord& record);
     // The model with every row appended so far.
     [[nodiscard]] TransactionLogModel& model()

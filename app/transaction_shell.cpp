@@ -80,8 +80,21 @@ void FrmPelmora::WaitMilliseconds(int ms)
 void FrmPelmora::LockCommandButtons(bool lock)
 {
     // The main window's buttons directly: offscreen there may be no active window.
-    for (CommandButton* button : m_lockable)
-        button->setLocked(lock);
+    // The button with the keyboard focus is locked last. A disabled widget passes its focus on to the next
+    // enabled one in the focus chain: locked first, the focus would go to the next button to be locked,
+    // and from there to the next, through every one of them, each move repainting two buttons and telling
+    // assistive technology of a focus it never keeps. Locked last, its focus goes in one move to the first
+    // control after it that stays usable, where the moves through the others would have ended.
+    QWidget* focused = lock ? focusWidget() : nullptr;
+    CommandButton* focusedButton = nullptr;
+    for (CommandButton* button : m_lockable) {
+        if (button == focused)
+            focusedButton = button;
+        else
+            button->setLocked(lock);
+    }
+    if (focusedButton)
+        focusedButton->setLocked(lock);
     if (lock) {
         // Left running between transactions: when it fires it looks at the one running then.
         if (!m_lockedLookTimer->isActive())

@@ -249,7 +249,8 @@ private Q_SLOTS:
         QCOMPARE(log->model().cell(0, TransactionLogModel::Answer).size(), 3 * (data.size() + 5) - 1);
     }
 
-    // While the window is shown, a burst of rows reaches the table in one insertion.
+    // A burst of rows reaches the table in one insertion, shown or hidden; what waits is in model() and
+    // in the table as soon as the window is shown.
     void appendsBatchedWhileShown()
     {
         TransactionLogWindow log;
@@ -262,10 +263,21 @@ private Q_SLOTS:
         QCOMPARE(inserted.count(), 0);
         QTRY_COMPARE(model->rowCount(), 500);
         QCOMPARE(inserted.count(), 1);
-        // Hidden, a row goes in at once.
+        // Hidden, rows wait too: once the log is full, each removal of the oldest rows costs the table
+        // time in proportion to its rows.
         log.hide();
-        log.append(sampleRecord(500));
-        QCOMPARE(model->rowCount(), 501);
+        for (int i = 500; i < 700; ++i)
+            log.append(sampleRecord(i));
+        QCOMPARE(model->rowCount(), 500);
+        QTRY_COMPARE(model->rowCount(), 700);
+        QCOMPARE(inserted.count(), 2);
+        log.append(sampleRecord(700));
+        log.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&log));
+        QCOMPARE(model->rowCount(), 701);
+        log.hide();
+        log.append(sampleRecord(701));
+        QCOMPARE(log.model().record(701).durationMs, 701);
     }
 
     // A burst of large packets while the window is shown waits only briefly: it goes into the model
