@@ -1,5 +1,7 @@
 #include "command_button.h"
 
+#include "window_background.h"
+
 #include <QAccessible>
 #include <QEvent>
 #include <QPainter>
@@ -17,6 +19,8 @@ CommandButton::CommandButton(const QString& caption, const QString& tag, QWidget
     : QPushButton(caption, parent), m_tag(tag)
 {
     setProperty("tag", tag);
+    // Its pictures hold the window's background around the bevel: the window need not paint under it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setAccessibleName(caption);
     setToolTip(caption);
 }
@@ -110,8 +114,8 @@ QPixmap CommandButton::drawLook(const QStyleOptionButton& opt)
     const qreal dpr = devicePixelRatioF();
     QPixmap picture(size() * dpr);
     picture.setDevicePixelRatio(dpr);
-    picture.fill(Qt::transparent);
     QPainter p(&picture);
+    FillWithWindowBackground(p, this, rect());
     style()->drawControl(QStyle::CE_PushButton, &opt, &p, this);
     const QRect area = rect().adjusted(3, 2, -3, -2);
     p.setFont(fittedFont(area, kCaptionFlags));

@@ -235,6 +235,7 @@ void FrmPelmora::buildWindow()
     m_txtSyntax->setObjectName(QStringLiteral("TxtSyntax"));
     m_txtSyntax->setGeometry(120, 592, 553, 28);
     m_txtSyntax->setAccessibleName(QStringLiteral("Syntax"));
+    m_txtSyntax->setOpaqueOnWindow(true);
     QFont unshaped = m_txtSyntax->font();
     unshaped.setStyleStrategy(QFont::PreferNoShaping);
     m_txtSyntax->setFont(unshaped);
@@ -244,6 +245,7 @@ void FrmPelmora::buildWindow()
     m_txtResponse->setObjectName(QStringLiteral("TxtResponse"));
     m_txtResponse->setGeometry(120, 632, 553, 28);
     m_txtResponse->setAccessibleName(QStringLiteral("Response"));
+    m_txtResponse->setOpaqueOnWindow(true);
     // A port message is longer than the box: the tool tip shows it whole (answers, when they are short).
     // It is made when asked for, not at every answer.
     m_txtResponse->setToolTipMaker([box = m_txtResponse] {

@@ -25,6 +25,8 @@ HintsView::HintsView(const QRect& room, QWidget* parent) : QScrollArea(parent)
     m_label->setObjectName(QStringLiteral("LblHints"));
     m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_label->setAutoFillBackground(false);
+    // Neither the view nor its viewport fills a background: the label shows the window's.
+    m_label->setOpaqueOnWindow(true);
     QFont hintFont = m_label->font();
     hintFont.setPointSizeF(std::max<qreal>(7.0, hintFont.pointSizeF() - 1.0));
     m_label->setFont(hintFont);

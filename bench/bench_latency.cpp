@@ -1,7 +1,10 @@
 // Answer latency: from the console writing a 58h request to the answer decoded, and to the Response box
 // showing it on screen, through the real serial port service and main window, against the same bytes
 // going round a pseudo-terminal between two plain descriptors. A peer thread plays the unit and answers
-// at once; raw and console samples are taken in alternating rounds.
+// at once; raw and console samples are taken in alternating rounds, each sample after the same pause (a
+// person's clicks are never back to back): after a pause the threads and the X server that take part
+// are asleep, and waking them is part of every round trip then, the raw one included. Back-to-back raw
+// round trips are noted beside it.
 #include "bench_report.h"
 #include "codec.h"
 #include "dialogs.h"
@@ -16,6 +19,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -26,7 +30,8 @@ using namespace pelmora::bench;
 namespace {
 
 constexpr int kRounds = 10;
-constexpr int kRawPerRound = 100;
+constexpr int kRawPerRound = 30;
+constexpr int kHotRawSamples = 300;
 constexpr int kConsolePerRound = 30;
 constexpr int kWarmUp = 20;
 constexpr int kIoTimeoutMs = 5000;
@@ -62,11 +67,14 @@ public:
         m_stop.store(true);
         m_thread.join();
     }
-    void measure(int samples, std::vector<double>& out)
+    // Each sample after gapMs of sleep, or back to back.
+    void measure(int samples, std::vector<double>& out, int gapMs = 0)
     {
         const int n = static_cast<int>(m_answer.size());
         std::vector<char> back(static_cast<size_t>(n));
         for (int i = 0; i < samples; ++i) {
+            if (gapMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
             const std::int64_t t0 = nowNs();
             writeAll(m_pty.master(), m_answer.constData(), n);
             if (!readExactly(m_pty.master(), back.data(), n, kIoTimeoutMs))
@@ -170,10 +178,12 @@ int main(int argc, char* argv[])
     };
     std::vector<double> warm;
     raw.measure(kWarmUp, warm);
+    std::vector<double> hotNs;
+    raw.measure(kHotRawSamples, hotNs);
     consoleSamples(kWarmUp, false);
     failures = 0;
     for (int r = 0; r < kRounds; ++r) {
-        raw.measure(kRawPerRound, rawNs);
+        raw.measure(kRawPerRound, rawNs, kGapMs);
         consoleSamples(kConsolePerRound, true);
     }
     if (rawNs.empty() || decodedNs.empty()) {
@@ -201,8 +211,9 @@ int main(int argc, char* argv[])
              onScreen < shownLimit && failures == 0);
     printNote(
         QStringLiteral("Answer (%1): %2 samples in %3 rounds alternating with %4 raw round trips, clicks "
-                       "%5 ms apart; on screen p90 %6, p99 %7, %8 % of samples within target; decoded "
-                       "p90 %9; raw round trip p90 %10; failed samples %11.")
+                       "and raw round trips each %5 ms after the last; on screen p90 %6, p99 %7, %8 % of "
+                       "samples within target; decoded p90 %9; raw round trip p90 %10, back to back "
+                       "median %12; failed samples %11.")
             .arg(BenchApplication::platform())
             .arg(shownNs.size())
             .arg(kRounds)
@@ -211,6 +222,7 @@ int main(int argc, char* argv[])
             .arg(formatUs(percentile(shownNs, 0.9)), formatUs(percentile(shownNs, 0.99)))
             .arg(100 * shownWithin / static_cast<int>(shownNs.size()))
             .arg(formatUs(percentile(decodedNs, 0.9)), formatUs(percentile(rawNs, 0.9)))
-            .arg(failures));
+            .arg(failures)
+            .arg(formatUs(median(hotNs))));
     return 0;
 }

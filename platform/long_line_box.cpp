@@ -6,6 +6,8 @@
 // back to one layout of the whole text, as a QLineEdit does.
 #include "long_line_box.h"
 
+#include "window_background.h"
+
 #include <QAccessible>
 #include <QAccessibleEditableTextInterface>
 #include <QAccessibleWidget>
@@ -235,6 +237,14 @@ LongLineBox::LongLineBox(QWidget* parent) : QWidget(parent)
 }
 
 LongLineBox::~LongLineBox() = default;
+
+void LongLineBox::setOpaqueOnWindow(bool opaque)
+{
+    m_opaque = opaque;
+    setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+    m_panelCache = QPixmap();
+    update();
+}
 
 void LongLineBox::setText(const QString& text)
 {
@@ -617,11 +627,14 @@ void LongLineBox::drawPanel(QPainter& p, const QStyleOptionFrame& panel)
         m_panelScale != scale) {
         QPixmap pixmap(panel.rect.size() * scale);
         pixmap.setDevicePixelRatio(scale);
-        pixmap.fill(Qt::transparent);
+        if (!m_opaque)
+            pixmap.fill(Qt::transparent);
         QStyleOptionFrame at = panel;
         at.rect = QRect(QPoint(0, 0), panel.rect.size());
         {
             QPainter pp(&pixmap);
+            if (m_opaque)
+                FillWithWindowBackground(pp, this, at.rect);
             style()->drawPrimitive(QStyle::PE_PanelLineEdit, &at, &pp, this);
         }
         m_panelCache = pixmap;
@@ -639,6 +652,8 @@ void LongLineBox::paintEvent(QPaintEvent*)
     QPainter p(this);
     QStyleOptionFrame panel;
     initStyleOption(&panel);
+    if (m_opaque && panel.rect != rect())
+        FillWithWindowBackground(p, this, rect());
     drawPanel(p, panel);
     const QRect clip = contentsRectForText();
     p.setClipRect(clip);

@@ -29,6 +29,9 @@ public:
     ~LongLineBox() override;
 
     [[nodiscard]] QString text() const { return m_text; }
+    // For a box on the window's own background (no parent between fills one of its own): it draws that
+    // background around its frame itself and is opaque to the repaint.
+    void setOpaqueOnWindow(bool opaque);
     // As QLineEdit::setText: no selection, the cursor after the last character.
     void setText(const QString& text);
     void clear() { setText(QString()); }
@@ -139,6 +142,7 @@ private:
     qint64 m_panelPalette = 0;
     const QStyle* m_panelStyle = nullptr;
     qreal m_panelScale = 0;
+    bool m_opaque = false;
     QBasicTimer m_tripleClickTimer;
     QPoint m_tripleClickPos;
 };

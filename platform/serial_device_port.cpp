@@ -5,7 +5,8 @@
 #include <QSerialPort>
 
 #ifdef Q_OS_UNIX
-#include <poll.h>
+#include <cerrno>
+#include <unistd.h>
 #endif
 
 namespace pelmora {
@@ -150,18 +151,28 @@ bool SerialDevicePort::write(const QByteArray& bytes)
 {
     if (!m_port->isOpen())
         return false;
-    if (m_port->write(bytes) != bytes.size())
-        return false;
-    // Handed to the device now, not at the next turn of the event loop: the answer can start to come
-    // back while the caller goes on. Only when the device takes bytes: QSerialPort's flush() reports a
-    // device whose output is full (a peer that does not read) as a write error, which would close the
-    // port; then the bytes wait for the device, as any write does.
+    qsizetype written = 0;
 #ifdef Q_OS_UNIX
-    pollfd ready{static_cast<int>(m_port->handle()), POLLOUT, 0};
-    if (::poll(&ready, 1, 0) == 1 && (ready.revents & POLLOUT) != 0)
-        m_port->flush();
+    // Handed to the device at once, not at the next turn of the event loop: the answer can start to come
+    // back while the caller goes on, and the event loop has no write to wake up for. Only what the
+    // device takes without waiting; the rest (a peer that does not read, a full line) waits in
+    // QSerialPort's buffer, as any write does, and behind what waits there already.
+    if (m_port->bytesToWrite() == 0) {
+        const int fd = static_cast<int>(m_port->handle());
+        while (written < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
+            if (n > 0)
+                written += n;
+            else if (n < 0 && errno == EINTR)
+                continue;
+            else
+                break; // full, or failing: QSerialPort takes the rest and reports an error as its own
+        }
+    }
 #endif
-    return true;
+    if (written == bytes.size())
+        return true;
+    return m_port->write(bytes.constData() + written, bytes.size() - written) == bytes.size() - written;
 }
 
 QByteArray SerialDevicePort::readAll()

@@ -1,6 +1,9 @@
 #include "wrapping_label.h"
 
+#include "window_background.h"
+
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -101,12 +104,52 @@ int WrappingLabel::widestLine(int width) const
     return static_cast<int>(std::ceil(laidOut(width).size.width()));
 }
 
-void WrappingLabel::paintEvent(QPaintEvent*)
+void WrappingLabel::setOpaqueOnWindow(bool opaque)
 {
+    m_opaque = opaque;
+    setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+    for (Laid& l : m_laid)
+        l.picture = QPixmap();
+    update();
+}
+
+void WrappingLabel::paintEvent(QPaintEvent* event)
+{
+    // Pictures are kept for opaque labels of a few lines, drawn on the background they are shown on (the
+    // glyphs' edges blend with it as when drawn in place); a long text scrolled in a view, and a label
+    // over whatever its parents draw, are drawn as they come.
+    constexpr int kMostPicturePixels = 640 * 160;
+    const Laid& laid = laidOut(width());
+    const QColor pen =
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText);
     QPainter painter(this);
-    painter.setPen(
-        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-    laidOut(width()).layout->draw(&painter, QPointF(0, 0));
+    if (!m_opaque || width() * height() > kMostPicturePixels) {
+        laid.picture = QPixmap();
+        if (m_opaque)
+            FillWithWindowBackground(painter, this, event->rect());
+        painter.setPen(pen);
+        laid.layout->draw(&painter, QPointF(0, 0));
+        return;
+    }
+    const qreal scale = devicePixelRatioF();
+    const auto paletteKey = static_cast<qint64>(palette().cacheKey());
+    if (laid.picture.isNull() || laid.pictureSize != size() || laid.picturePalette != paletteKey ||
+        laid.pictureEnabled != isEnabled() || laid.pictureScale != scale) {
+        QPixmap picture(size() * scale);
+        picture.setDevicePixelRatio(scale);
+        {
+            QPainter p(&picture);
+            FillWithWindowBackground(p, this, rect());
+            p.setPen(pen);
+            laid.layout->draw(&p, QPointF(0, 0));
+        }
+        laid.picture = picture;
+        laid.pictureSize = size();
+        laid.picturePalette = paletteKey;
+        laid.pictureEnabled = isEnabled();
+        laid.pictureScale = scale;
+    }
+    painter.drawPixmap(0, 0, laid.picture);
 }
 
 void WrappingLabel::changeEvent(QEvent* event)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QPixmap>
 
 #include <memory>
 #include <vector>
@@ -34,6 +35,9 @@ public:
     [[nodiscard]] int widestLine(int width) const;
     // Width below which prose is not wrapped, as QMessageBox wraps its text.
     void setProseWidth(int widthPx) { m_proseWidthPx = widthPx; }
+    // For a label that shows the window's own background (no parent between fills one of its own): it
+    // draws that background itself and is opaque to the repaint.
+    void setOpaqueOnWindow(bool opaque);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -42,12 +46,19 @@ protected:
 private:
     // A text laid out at one width, kept for the next question about the same text and width: a label
     // is asked its size several times for one text (size hints, height for its width, its paint), and
-    // the hints go back and forth between a command's hint and the hint with its answer.
+    // the hints go back and forth between a command's hint and the hint with its answer. So is the
+    // picture of an opaque label: a command given again shows the same hint and often the same answer.
     struct Laid {
         QString text;
         int width = 0;
         QSizeF size;
         std::unique_ptr<QTextLayout> layout;
+        // The text drawn, and what it was drawn for: the label's size, palette, state and scale.
+        mutable QPixmap picture;
+        mutable QSize pictureSize;
+        mutable qint64 picturePalette = 0;
+        mutable bool pictureEnabled = false;
+        mutable qreal pictureScale = 0;
     };
     // What a text measures whatever the width.
     struct Measures {
@@ -63,6 +74,7 @@ private:
     const Laid& laidOut(int width) const;
 
     int m_proseWidthPx = 500;
+    bool m_opaque = false;
     mutable std::vector<Laid> m_laid;         // most recent first
     mutable std::vector<Measures> m_measures; // most recent first
 };

@@ -1,6 +1,7 @@
 // The long-text box against a read-only QLineEdit holding the same text: the same pixels, the same cursor
 // and selection after the same keys and clicks, the same menu, and what assistive technology reads.
 #include "long_line_box.h"
+#include "wrapping_label.h"
 
 #include <QAccessible>
 #include <QAccessibleEditableTextInterface>
@@ -107,6 +108,50 @@ class TestLongLineBox : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // A box or label drawn opaque, with the window's background under its frame or text, looks as the
+    // same one drawn over the window's background, also when its kept picture is copied.
+    void opaqueOnWindowLooksAsOverTheWindow_data()
+    {
+        QTest::addColumn<bool>("label");
+        QTest::newRow("line box") << false;
+        QTest::newRow("wrapping label") << true;
+    }
+    void opaqueOnWindowLooksAsOverTheWindow()
+    {
+        QFETCH(bool, label);
+        QWidget window;
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, QColor(0xc8, 0xd8, 0xb0));
+        window.setPalette(palette);
+        window.resize(420, 140);
+        const auto make = [&](int y, bool opaque) -> QWidget* {
+            if (label) {
+                auto* l = new WrappingLabel(
+                    QStringLiteral("Send: STX 58h ETX 5Bh\r\nResponse: STX 58h Status ROM version ETX BCC"),
+                    &window);
+                l->setGeometry(10, y, 300, 50);
+                l->setOpaqueOnWindow(opaque);
+                return l;
+            }
+            auto* b = new LongLineBox(&window);
+            b->setText(QStringLiteral("02 58 20 56 31 2E 30 03 02"));
+            b->setGeometry(10, y, 300, 28);
+            b->setFocusPolicy(Qt::NoFocus); // the frame of the focused box is drawn otherwise
+            b->setOpaqueOnWindow(opaque);
+            return b;
+        };
+        QWidget* over = make(10, false);
+        QWidget* opaque = make(70, true);
+        QVERIFY(opaque->testAttribute(Qt::WA_OpaquePaintEvent));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (int pass = 0; pass < 2; ++pass) {
+            const QImage expected = window.grab(over->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage shown = window.grab(opaque->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(shown, expected);
+        }
+    }
+
     void initTestCase() { QApplication::setEffectEnabled(Qt::UI_AnimateMenu, false); }
 
     void looksTheSame_data()

@@ -59,6 +59,19 @@ private Q_SLOTS:
 
     // A peer that stops reading fills the line's output: later writes wait for it, the port stays open,
     // and every byte goes out in order once the peer reads again.
+    // A request is on the line when write() returns, without a turn of the event loop: the answer can
+    // start to come back at once.
+    void writeReachesTheLineAtOnce()
+    {
+        PtyPeer peer;
+        QtSerialPortService port;
+        port.setPortName(peer.devicePath());
+        QVERIFY2(port.open(), qPrintable(port.errorText()));
+        const QByteArray request = QByteArray::fromHex("0258035B");
+        QVERIFY(port.write(request));
+        QCOMPARE(peer.read(request.size(), 2000), request); // waits on the descriptor, not in Qt
+    }
+
     void fullOutputWaitsAndKeepsThePort()
     {
         PtyPeer peer;
