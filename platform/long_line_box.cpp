@@ -242,7 +242,7 @@ void LongLineBox::setOpaqueOnWindow(bool opaque)
 {
     m_opaque = opaque;
     setAttribute(Qt::WA_OpaquePaintEvent, opaque);
-    m_panelCache = QPixmap();
+    m_picture = Picture();
     update();
 }
 
@@ -627,14 +627,11 @@ void LongLineBox::drawPanel(QPainter& p, const QStyleOptionFrame& panel)
         m_panelScale != scale) {
         QPixmap pixmap(panel.rect.size() * scale);
         pixmap.setDevicePixelRatio(scale);
-        if (!m_opaque)
-            pixmap.fill(Qt::transparent);
+        pixmap.fill(Qt::transparent);
         QStyleOptionFrame at = panel;
         at.rect = QRect(QPoint(0, 0), panel.rect.size());
         {
             QPainter pp(&pixmap);
-            if (m_opaque)
-                FillWithWindowBackground(pp, this, at.rect);
             style()->drawPrimitive(QStyle::PE_PanelLineEdit, &at, &pp, this);
         }
         m_panelCache = pixmap;
@@ -647,13 +644,55 @@ void LongLineBox::drawPanel(QPainter& p, const QStyleOptionFrame& panel)
     p.drawPixmap(panel.rect.topLeft(), m_panelCache);
 }
 
+bool LongLineBox::pictureFits(const Picture& picture, const QStyleOptionFrame& panel) const
+{
+    return !picture.pixmap.isNull() && picture.size == size() && picture.cursor == m_cursor &&
+           picture.hscrollBefore == m_hscroll && picture.selStart == m_selStart &&
+           picture.selEnd == m_selEnd && picture.state == static_cast<int>(panel.state) &&
+           picture.palette == static_cast<qint64>(panel.palette.cacheKey()) &&
+           picture.scale == devicePixelRatioF() && picture.font == font() && picture.text == m_text;
+}
+
 void LongLineBox::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
     QStyleOptionFrame panel;
     initStyleOption(&panel);
-    if (m_opaque && panel.rect != rect())
-        FillWithWindowBackground(p, this, rect());
+    if (!m_opaque) {
+        QPainter p(this);
+        drawContents(p, panel);
+        return;
+    }
+    // The scroll offset follows from the text, the cursor and the offset before: a box drawn for the
+    // same ones scrolls the same way.
+    if (!pictureFits(m_picture, panel)) {
+        Picture picture;
+        picture.text = m_text;
+        picture.cursor = m_cursor;
+        picture.hscrollBefore = m_hscroll;
+        picture.selStart = m_selStart;
+        picture.selEnd = m_selEnd;
+        picture.size = size();
+        picture.state = static_cast<int>(panel.state);
+        picture.palette = static_cast<qint64>(panel.palette.cacheKey());
+        picture.scale = devicePixelRatioF();
+        picture.font = font();
+        picture.pixmap = QPixmap(size() * picture.scale);
+        picture.pixmap.setDevicePixelRatio(picture.scale);
+        {
+            QPainter p(&picture.pixmap);
+            FillWithWindowBackground(p, this, rect());
+            drawContents(p, panel);
+        }
+        picture.hscrollAfter = m_hscroll;
+        m_picture = std::move(picture);
+    }
+    m_hscroll = m_picture.hscrollAfter;
+    QPainter p(this);
+    p.drawPixmap(0, 0, m_picture.pixmap);
+}
+
+void LongLineBox::drawContents(QPainter& p, const QStyleOptionFrame& panel)
+{
     drawPanel(p, panel);
     const QRect clip = contentsRectForText();
     p.setClipRect(clip);

@@ -116,6 +116,8 @@ private:
     [[nodiscard]] QString displayText(int from, int to) const;
     // The style's frame and background of the box, drawn once for each size and state and kept.
     void drawPanel(QPainter& p, const QStyleOptionFrame& panel);
+    // The panel and the visible part of the text.
+    void drawContents(QPainter& p, const QStyleOptionFrame& panel);
 
     QString m_text;
     int m_cursor = 0;
@@ -143,6 +145,24 @@ private:
     const QStyle* m_panelStyle = nullptr;
     qreal m_panelScale = 0;
     bool m_opaque = false;
+    // What an opaque box last drew, and for what: an answer shown again (the same command given again)
+    // is copied from it rather than laid out and drawn anew.
+    struct Picture {
+        QString text;
+        int cursor = 0;
+        int hscrollBefore = 0;
+        int hscrollAfter = 0;
+        int selStart = 0;
+        int selEnd = 0;
+        QSize size;
+        int state = 0;
+        qint64 palette = 0;
+        qreal scale = 0;
+        QFont font;
+        QPixmap pixmap;
+    };
+    [[nodiscard]] bool pictureFits(const Picture& picture, const QStyleOptionFrame& panel) const;
+    Picture m_picture;
     QBasicTimer m_tripleClickTimer;
     QPoint m_tripleClickPos;
 };

@@ -145,7 +145,16 @@ private Q_SLOTS:
         QVERIFY(opaque->testAttribute(Qt::WA_OpaquePaintEvent));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        for (int pass = 0; pass < 2; ++pass) {
+        // Drawn, copied from the kept picture, then drawn anew for a new text.
+        for (int pass = 0; pass < 3; ++pass) {
+            if (pass == 2) {
+                for (QWidget* w : {over, opaque}) {
+                    if (auto* l = qobject_cast<QLabel*>(w))
+                        l->setText(QStringLiteral("Time up! "));
+                    else
+                        static_cast<LongLineBox*>(w)->setText(QStringLiteral("Time up! "));
+                }
+            }
             const QImage expected = window.grab(over->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
             const QImage shown = window.grab(opaque->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
             QCOMPARE(shown, expected);
