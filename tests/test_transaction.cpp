@@ -259,8 +259,22 @@ private Q_SLOTS:
             QApplication::setActiveWindow(nullptr);
         CommandButton* b59 = f.window->commandButton(0x59);
         b59->setFocus(Qt::MouseFocusReason);
+        // While locked, the focus rests on the first control after it that stays usable (5Fh), reached in
+        // one move, not through each button locked after it.
+        QSignalSpy moves(qApp, &QApplication::focusChanged);
+        QWidget* focusWhileLocked = nullptr;
+        int movesWhileLocked = -1;
+        const auto answer = f.port.onWrite;
+        f.port.onWrite = [&](const QByteArray& bytes) {
+            focusWhileLocked = f.window->focusWidget();
+            movesWhileLocked = static_cast<int>(moves.count());
+            answer(bytes);
+        };
         QTest::mouseClick(b59, Qt::LeftButton);
         QCOMPARE(f.port.writes.size(), 1);
+        QCOMPARE(focusWhileLocked, static_cast<QWidget*>(f.window->commandButton(0x5F)));
+        if (activeFirst)
+            QCOMPARE(movesWhileLocked, 1);
         QCOMPARE(f.window->focusWidget(), static_cast<QWidget*>(b59));
         if (activeFirst)
             QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(b59));
