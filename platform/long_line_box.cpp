@@ -650,6 +650,7 @@ bool LongLineBox::pictureFits(const Picture& picture, const QStyleOptionFrame& p
            picture.hscrollBefore == m_hscroll && picture.selStart == m_selStart &&
            picture.selEnd == m_selEnd && picture.state == static_cast<int>(panel.state) &&
            picture.palette == static_cast<qint64>(panel.palette.cacheKey()) &&
+           picture.windowPalette == static_cast<qint64>(window()->palette().cacheKey()) &&
            picture.scale == devicePixelRatioF() && picture.font == font() && picture.text == m_text;
 }
 
@@ -674,6 +675,7 @@ void LongLineBox::paintEvent(QPaintEvent*)
         picture.size = size();
         picture.state = static_cast<int>(panel.state);
         picture.palette = static_cast<qint64>(panel.palette.cacheKey());
+        picture.windowPalette = static_cast<qint64>(window()->palette().cacheKey());
         picture.scale = devicePixelRatioF();
         picture.font = font();
         picture.pixmap = QPixmap(size() * picture.scale);

@@ -157,6 +157,7 @@ private:
         QSize size;
         int state = 0;
         qint64 palette = 0;
+        qint64 windowPalette = 0; // the background's
         qreal scale = 0;
         QFont font;
         QPixmap pixmap;

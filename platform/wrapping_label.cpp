@@ -133,8 +133,10 @@ void WrappingLabel::paintEvent(QPaintEvent* event)
     }
     const qreal scale = devicePixelRatioF();
     const auto paletteKey = static_cast<qint64>(palette().cacheKey());
+    const auto windowPaletteKey = static_cast<qint64>(window()->palette().cacheKey());
     if (laid.picture.isNull() || laid.pictureSize != size() || laid.picturePalette != paletteKey ||
-        laid.pictureEnabled != isEnabled() || laid.pictureScale != scale) {
+        laid.pictureWindowPalette != windowPaletteKey || laid.pictureEnabled != isEnabled() ||
+        laid.pictureScale != scale) {
         QPixmap picture(size() * scale);
         picture.setDevicePixelRatio(scale);
         {
@@ -146,6 +148,7 @@ void WrappingLabel::paintEvent(QPaintEvent* event)
         laid.picture = picture;
         laid.pictureSize = size();
         laid.picturePalette = paletteKey;
+        laid.pictureWindowPalette = windowPaletteKey;
         laid.pictureEnabled = isEnabled();
         laid.pictureScale = scale;
     }

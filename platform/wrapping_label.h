@@ -57,6 +57,7 @@ private:
         mutable QPixmap picture;
         mutable QSize pictureSize;
         mutable qint64 picturePalette = 0;
+        mutable qint64 pictureWindowPalette = 0; // the background's
         mutable bool pictureEnabled = false;
         mutable qreal pictureScale = 0;
     };

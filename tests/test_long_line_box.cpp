@@ -145,8 +145,12 @@ private Q_SLOTS:
         QVERIFY(opaque->testAttribute(Qt::WA_OpaquePaintEvent));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        // Drawn, copied from the kept picture, then drawn anew for a new text.
-        for (int pass = 0; pass < 3; ++pass) {
+        // Drawn, copied from the kept picture, then drawn anew for a new text and a new background.
+        for (int pass = 0; pass < 4; ++pass) {
+            if (pass == 3) {
+                palette.setColor(QPalette::Window, QColor(0xe0, 0xc0, 0xd0));
+                window.setPalette(palette);
+            }
             if (pass == 2) {
                 for (QWidget* w : {over, opaque}) {
                     if (auto* l = qobject_cast<QLabel*>(w))

@@ -182,8 +182,11 @@ void HostilePeer::run()
             const Shape shape = m_script(m_requests++);
             m_stopShape = false;
             shape(request, [&](const QByteArray& bytes) { return sendUntil(bytes, m_stopShape); });
-            // What was resent while the shape was sent is not answered later.
-            (void)m_line.read(std::numeric_limits<int>::max(), 0);
+            // What was resent while the shape was sent is not answered later: also what the console still
+            // held back for a line the peer did not read, which follows once it reads again.
+            constexpr int kDrainQuietMs = 50;
+            while (!m_quit && !m_line.read(std::numeric_limits<int>::max(), kDrainQuietMs).isEmpty()) {
+            }
             input.clear();
         }
         // Resent requests arrive one byte at a time; what never becomes a frame is not kept for long.
