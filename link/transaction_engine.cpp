@@ -211,6 +211,7 @@ TransactionOutcome TransactionEngine::run(const QString& requestHex, int timeout
     const QByteArray bytes = HexToBytes(requestHex);
     const auto command = static_cast<std::uint8_t>(bytes.size() > 1 ? bytes.at(1) : '\0');
     const int lostAtStart = m_lostCount;
+    outcome.requestBytes = bytes;
     if (!m_port.isOpen() || !m_port.write(bytes)) {
         outcome.end = TransactionEnd::PortClosed;
         setResponse(m_closedText(m_port.portName()));

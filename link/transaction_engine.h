@@ -48,6 +48,7 @@ enum class TransactionEnd {
 struct TransactionOutcome {
     TransactionEnd end = TransactionEnd::TimeUp;
     QString request;     // the request packet as hex text, STX through BCC
+    QByteArray requestBytes; // the request converted to the bytes that are written
     QByteArray received; // every byte in the receive buffer when it ended, a leading ACK included
     QString exitText;    // what the Response box shows at the end: the answer's bytes or the exit message
     QString decoded;     // the line a complete answer adds under the hint ("ROM Version: V1.0"), else empty

@@ -50,7 +50,9 @@ TransactionRecord MakeTransactionRecord(const TransactionOutcome& outcome)
     record.startedMsSinceEpoch = outcome.startedMsSinceEpoch;
     record.command = outcome.command();
     record.end = outcome.end;
-    const QByteArray request = HexToBytes(outcome.request);
+    // The engine's own bytes, not converted a second time (a 64 KiB print command is 200 000 digits).
+    const QByteArray request =
+        outcome.requestBytes.isEmpty() ? HexToBytes(outcome.request) : outcome.requestBytes;
     record.request = keptStart(request);
     record.requestBytes = request.size();
     record.received = keptStart(outcome.received);
