@@ -7,6 +7,8 @@
 
 #include <QLabel>
 
+#include <utility>
+
 namespace pelmora {
 
 namespace {
@@ -70,11 +72,14 @@ void FrmPelmora::showHint(const CommandInfo& command, bool withBlanks)
 
 void FrmPelmora::setPanels(const QString& panel1, const QString& panel2)
 {
-    // The panels keep their widths and fit their prompts; the tool tip holds the whole text.
-    m_panel1->setText(panel1);
-    m_panel1->setToolTip(panel1);
-    m_panel2->setText(panel2);
-    m_panel2->setToolTip(panel2);
+    // The panels keep their widths and fit their prompts; the tool tip holds the whole text. Emptied at
+    // the end of every transaction: left alone when they are empty already.
+    for (auto [panel, text] : {std::pair{m_panel1, &panel1}, std::pair{m_panel2, &panel2}}) {
+        if (panel->text() != *text)
+            panel->setText(*text);
+        if (panel->toolTip() != *text)
+            panel->setToolTip(*text);
+    }
 }
 
 QString FrmPelmora::panelText(int panel) const
