@@ -111,17 +111,14 @@ void CommandButton::paintEvent(QPaintEvent*)
 
 QPixmap CommandButton::drawLook(const QStyleOptionButton& opt)
 {
-    const qreal dpr = devicePixelRatioF();
-    QPixmap picture(size() * dpr);
-    picture.setDevicePixelRatio(dpr);
-    QPainter p(&picture);
-    FillWithWindowBackground(p, this, rect());
-    style()->drawControl(QStyle::CE_PushButton, &opt, &p, this);
-    const QRect area = rect().adjusted(3, 2, -3, -2);
-    p.setFont(fittedFont(area, kCaptionFlags));
-    p.setPen(palette().color(m_looksEnabled ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-    p.drawText(area, kCaptionFlags, text());
-    return picture;
+    return DrawOnWindowBackground(this, [&](QPainter& p) {
+        style()->drawControl(QStyle::CE_PushButton, &opt, &p, this);
+        const QRect area = rect().adjusted(3, 2, -3, -2);
+        p.setFont(fittedFont(area, kCaptionFlags));
+        p.setPen(
+            palette().color(m_looksEnabled ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        p.drawText(area, kCaptionFlags, text());
+    });
 }
 
 QFont CommandButton::fittedFont(const QRect& area, int flags)

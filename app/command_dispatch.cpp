@@ -7,8 +7,6 @@
 
 #include <QLabel>
 
-#include <utility>
-
 namespace pelmora {
 
 namespace {
@@ -72,14 +70,16 @@ void FrmPelmora::showHint(const CommandInfo& command, bool withBlanks)
 
 void FrmPelmora::setPanels(const QString& panel1, const QString& panel2)
 {
-    // The panels keep their widths and fit their prompts; the tool tip holds the whole text. Emptied at
-    // the end of every transaction: left alone when they are empty already.
-    for (auto [panel, text] : {std::pair{m_panel1, &panel1}, std::pair{m_panel2, &panel2}}) {
-        if (panel->text() != *text)
-            panel->setText(*text);
-        if (panel->toolTip() != *text)
-            panel->setToolTip(*text);
-    }
+    // The panels keep their widths and fit their prompts; the tool tip holds the whole text. They are
+    // emptied at the end of every transaction: a label ignores the text it has, a tool tip would be set
+    // (and announced) again.
+    const auto show = [](QLabel* panel, const QString& text) {
+        panel->setText(text);
+        if (panel->toolTip() != text)
+            panel->setToolTip(text);
+    };
+    show(m_panel1, panel1);
+    show(m_panel2, panel2);
 }
 
 QString FrmPelmora::panelText(int panel) const

@@ -6,8 +6,6 @@
 // back to one layout of the whole text, as a QLineEdit does.
 #include "long_line_box.h"
 
-#include "window_background.h"
-
 #include <QAccessible>
 #include <QAccessibleEditableTextInterface>
 #include <QAccessibleWidget>
@@ -646,12 +644,10 @@ void LongLineBox::drawPanel(QPainter& p, const QStyleOptionFrame& panel)
 
 bool LongLineBox::pictureFits(const Picture& picture, const QStyleOptionFrame& panel) const
 {
-    return !picture.pixmap.isNull() && picture.size == size() && picture.cursor == m_cursor &&
-           picture.hscrollBefore == m_hscroll && picture.selStart == m_selStart &&
-           picture.selEnd == m_selEnd && picture.state == static_cast<int>(panel.state) &&
-           picture.palette == static_cast<qint64>(panel.palette.cacheKey()) &&
-           picture.windowPalette == static_cast<qint64>(window()->palette().cacheKey()) &&
-           picture.scale == devicePixelRatioF() && picture.font == font() && picture.text == m_text;
+    return !picture.pixmap.isNull() && picture.cursor == m_cursor && picture.hscrollBefore == m_hscroll &&
+           picture.selStart == m_selStart && picture.selEnd == m_selEnd &&
+           picture.state == static_cast<int>(panel.state) && picture.frame == PictureFrame::of(this) &&
+           picture.font == font() && picture.text == m_text;
 }
 
 void LongLineBox::paintEvent(QPaintEvent*)
@@ -672,19 +668,10 @@ void LongLineBox::paintEvent(QPaintEvent*)
         picture.hscrollBefore = m_hscroll;
         picture.selStart = m_selStart;
         picture.selEnd = m_selEnd;
-        picture.size = size();
         picture.state = static_cast<int>(panel.state);
-        picture.palette = static_cast<qint64>(panel.palette.cacheKey());
-        picture.windowPalette = static_cast<qint64>(window()->palette().cacheKey());
-        picture.scale = devicePixelRatioF();
+        picture.frame = PictureFrame::of(this);
         picture.font = font();
-        picture.pixmap = QPixmap(size() * picture.scale);
-        picture.pixmap.setDevicePixelRatio(picture.scale);
-        {
-            QPainter p(&picture.pixmap);
-            FillWithWindowBackground(p, this, rect());
-            drawContents(p, panel);
-        }
+        picture.pixmap = DrawOnWindowBackground(this, [&](QPainter& p) { drawContents(p, panel); });
         picture.hscrollAfter = m_hscroll;
         m_picture = std::move(picture);
     }

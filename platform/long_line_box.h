@@ -3,6 +3,8 @@
 // lays out and draws only the part of the text that is in view.
 #pragma once
 
+#include "window_background.h"
+
 #include <QBasicTimer>
 #include <QFont>
 #include <QPoint>
@@ -154,11 +156,8 @@ private:
         int hscrollAfter = 0;
         int selStart = 0;
         int selEnd = 0;
-        QSize size;
         int state = 0;
-        qint64 palette = 0;
-        qint64 windowPalette = 0; // the background's
-        qreal scale = 0;
+        PictureFrame frame;
         QFont font;
         QPixmap pixmap;
     };

@@ -1,7 +1,5 @@
 #include "wrapping_label.h"
 
-#include "window_background.h"
-
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -131,26 +129,14 @@ void WrappingLabel::paintEvent(QPaintEvent* event)
         laid.layout->draw(&painter, QPointF(0, 0));
         return;
     }
-    const qreal scale = devicePixelRatioF();
-    const auto paletteKey = static_cast<qint64>(palette().cacheKey());
-    const auto windowPaletteKey = static_cast<qint64>(window()->palette().cacheKey());
-    if (laid.picture.isNull() || laid.pictureSize != size() || laid.picturePalette != paletteKey ||
-        laid.pictureWindowPalette != windowPaletteKey || laid.pictureEnabled != isEnabled() ||
-        laid.pictureScale != scale) {
-        QPixmap picture(size() * scale);
-        picture.setDevicePixelRatio(scale);
-        {
-            QPainter p(&picture);
-            FillWithWindowBackground(p, this, rect());
+    const PictureFrame frame = PictureFrame::of(this);
+    if (laid.picture.isNull() || laid.pictureFrame != frame || laid.pictureEnabled != isEnabled()) {
+        laid.picture = DrawOnWindowBackground(this, [&](QPainter& p) {
             p.setPen(pen);
             laid.layout->draw(&p, QPointF(0, 0));
-        }
-        laid.picture = picture;
-        laid.pictureSize = size();
-        laid.picturePalette = paletteKey;
-        laid.pictureWindowPalette = windowPaletteKey;
+        });
+        laid.pictureFrame = frame;
         laid.pictureEnabled = isEnabled();
-        laid.pictureScale = scale;
     }
     painter.drawPixmap(0, 0, laid.picture);
 }

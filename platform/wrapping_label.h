@@ -1,6 +1,8 @@
 // Labels whose text changes as the console runs: the hints, message texts and status panels.
 #pragma once
 
+#include "window_background.h"
+
 #include <QLabel>
 #include <QPixmap>
 
@@ -53,13 +55,10 @@ private:
         int width = 0;
         QSizeF size;
         std::unique_ptr<QTextLayout> layout;
-        // The text drawn, and what it was drawn for: the label's size, palette, state and scale.
+        // The text drawn, and what it was drawn for.
         mutable QPixmap picture;
-        mutable QSize pictureSize;
-        mutable qint64 picturePalette = 0;
-        mutable qint64 pictureWindowPalette = 0; // the background's
+        mutable PictureFrame pictureFrame;
         mutable bool pictureEnabled = false;
-        mutable qreal pictureScale = 0;
     };
     // What a text measures whatever the width.
     struct Measures {
