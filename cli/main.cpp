@@ -5,6 +5,7 @@
 #include "command_data.h"
 #include "command_line.h"
 #include "commands.h"
+#include "monitor.h"
 #include "qt_serial_port.h"
 #include "report.h"
 #include "serial_devices.h"
@@ -95,6 +96,7 @@ QString helpText()
                "       pelmora-cli [OPTIONS] raw CODE [--hex HEX | --text TEXT]\n"
                "       pelmora-cli [OPTIONS] run FILE|-\n"
                "       pelmora-cli list\n"
+               "       pelmora-cli monitor --port DEVICE --link PATH (see monitor --help)\n"
                "\n"
                "Runs commands of a Trelko rewritable-card unit on a serial line, one transaction each, "
                "through the\n"
@@ -280,6 +282,9 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pelmora-cli"));
     QCoreApplication::setApplicationVersion(QLatin1String(PELMORA_VERSION));
+
+    if (app.arguments().value(1) == QLatin1String("monitor"))
+        return RunMonitor(app.arguments().mid(2));
 
     Invocation inv;
     int exitStatus = kExitOk;
