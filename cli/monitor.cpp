@@ -117,7 +117,9 @@ QString helpText()
         "  --port DEVICE       the unit's device\n"
         "  --link PATH         the other program's device (a symbolic link to the pseudo-terminal)\n"
         "  --listen A,B        the two ports of a tap: A host -> unit, B unit -> host\n"
-        "  --baud RATE         line speed of DEVICE until the program sets its own (default 9600), 8,N,1\n"
+        "  --baud RATE         line speed of DEVICE until the program sets its own (default 9600), 8,N,1;\n"
+        "                      or whole settings (9600,E,7,1): a pseudo-terminal shows the program's speed,\n"
+        "                      stop bits and odd, mark or space parity, never even parity or data bits\n"
         "  --json              one JSON object (\"v\": 1) a record instead of a readable line\n"
         "  --pcap FILE         also write a pcapng capture (link type USER0, 147) for Wireshark\n"
         "\n"
@@ -140,7 +142,7 @@ void onStop(int)
 int RunMonitor(const QStringList& args)
 {
     QString port, link, listen, pcapPath;
-    int baud = 9600;
+    QString settings = QStringLiteral("9600,N,8,1");
     bool json = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args.at(i);
@@ -167,9 +169,9 @@ int RunMonitor(const QStringList& args)
             ok = value(&pcapPath);
         } else if (a == QLatin1String("--baud")) {
             ok = value(&v);
-            baud = v.toInt();
-            if (ok && (baud <= 0 || !ParseLineSettings(QStringLiteral("%1,N,8,1").arg(baud), nullptr))) {
-                printErr(QStringLiteral("--baud: \"%1\" is no line speed").arg(v));
+            settings = v.contains(QLatin1Char(',')) ? v : QStringLiteral("%1,N,8,1").arg(v);
+            if (ok && !ParseLineSettings(settings, nullptr)) {
+                printErr(QStringLiteral("--baud: \"%1\" is neither a line speed nor line settings").arg(v));
                 return kExitUsage;
             }
         } else {
@@ -224,7 +226,6 @@ int RunMonitor(const QStringList& args)
         QCoreApplication::exit(kExitPort);
     });
 
-    const QString settings = QStringLiteral("%1,N,8,1").arg(baud);
     QString error;
     const bool opened = listen.isEmpty() ? monitor.openRelay(port, settings, link, &error)
                                          : monitor.openTap(tap.at(0), tap.at(1), settings, &error);
@@ -240,7 +241,8 @@ int RunMonitor(const QStringList& args)
     if (::pipe(g_stopPipe) == 0) {
         ::fcntl(g_stopPipe[1], F_SETFL, O_NONBLOCK);
         stopNotifier = std::make_unique<QSocketNotifier>(g_stopPipe[0], QSocketNotifier::Read);
-        QObject::connect(stopNotifier.get(), &QSocketNotifier::activated, [] { QCoreApplication::exit(kExitOk); });
+        QObject::connect(stopNotifier.get(), &QSocketNotifier::activated,
+                         [] { QCoreApplication::exit(kExitOk); });
         struct sigaction action {};
         action.sa_handler = onStop;
         sigemptyset(&action.sa_mask);

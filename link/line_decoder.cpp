@@ -231,7 +231,8 @@ void LineDecoder::byte(Side& side, LineDirection direction, char c, const LineCh
     }
     if (c == kStx) {
         begin(side, direction,
-              direction == LineDirection::ToUnit ? LineRecordKind::Request : LineRecordKind::Answer, chunk, us);
+              direction == LineDirection::ToUnit ? LineRecordKind::Request : LineRecordKind::Answer, chunk,
+              us);
         side.state = Side::State::Frame;
         side.frame.append(QByteArrayView("\x06", 1));
         add(side, c, us);
@@ -342,7 +343,7 @@ void LineDecoder::pair(LineRecord& r, bool answered)
         if (!r.isFrame() || it->command == r.command) {
             r.request = it->bytes;
             r.requestUs = it->us;
-            r.sinceRequestUs = r.endUs - it->us;
+            r.sinceRequestUs = r.monotonicUs - it->us;
             if (!r.isFrame())
                 r.command = it->command;
             if (answered) {

@@ -53,7 +53,7 @@ struct LineRecord {
     QString statusText;
     QString decoded;
     // An answer or a control byte of the unit: the request it answers (empty when none was waiting),
-    // when that request began and how long after it this record ended.
+    // when that request began and how long after it this record began.
     QByteArray request;
     qint64 requestUs = -1;
     qint64 sinceRequestUs = -1;
@@ -119,7 +119,10 @@ private:
     void push(LineRecord record, std::vector<LineRecord>* out);
     void complete(LineRecord& record);
     void pair(LineRecord& record, bool answered);
-    Side& sideOf(LineDirection direction) { return direction == LineDirection::ToUnit ? m_toUnit : m_fromUnit; }
+    Side& sideOf(LineDirection direction)
+    {
+        return direction == LineDirection::ToUnit ? m_toUnit : m_fromUnit;
+    }
 
     Side m_toUnit;
     Side m_fromUnit;

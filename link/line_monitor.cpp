@@ -31,10 +31,10 @@ struct SpeedCode {
     int baud;
 };
 constexpr SpeedCode kSpeeds[] = {
-    {B50, 50},         {B75, 75},         {B110, 110},       {B134, 134},       {B150, 150},
-    {B200, 200},       {B300, 300},       {B600, 600},       {B1200, 1200},     {B1800, 1800},
-    {B2400, 2400},     {B4800, 4800},     {B9600, 9600},     {B19200, 19200},   {B38400, 38400},
-    {B57600, 57600},   {B115200, 115200}, {B230400, 230400}, {B460800, 460800}, {B500000, 500000},
+    {B50, 50},         {B75, 75},         {B110, 110},         {B134, 134},         {B150, 150},
+    {B200, 200},       {B300, 300},       {B600, 600},         {B1200, 1200},       {B1800, 1800},
+    {B2400, 2400},     {B4800, 4800},     {B9600, 9600},       {B19200, 19200},     {B38400, 38400},
+    {B57600, 57600},   {B115200, 115200}, {B230400, 230400},   {B460800, 460800},   {B500000, 500000},
     {B576000, 576000}, {B921600, 921600}, {B1000000, 1000000}, {B1500000, 1500000}, {B2000000, 2000000},
 };
 
@@ -56,7 +56,7 @@ speed_t codeOf(int baud)
 #endif
 } // namespace
 
-QString TerminalSettingsText(int fd)
+QString TerminalSettingsText(int fd, const LineSettings& base)
 {
 #ifdef Q_OS_UNIX
     termios t{};
@@ -65,17 +65,23 @@ QString TerminalSettingsText(int fd)
     const int baud = baudOf(cfgetospeed(&t));
     if (baud == 0)
         return {};
-    char parity = 'N';
-    if (t.c_cflag & PARENB) {
+    // A Linux pseudo-terminal keeps the speed, the stop bits and PARODD (and CMSPAR) a program sets, but
+    // forces CS8 and clears PARENB: odd, mark and space parity still show, even parity and fewer data
+    // bits cannot, and the base settings stand for them.
+    char parity = base.parity;
 #ifdef CMSPAR
-        if (t.c_cflag & CMSPAR)
-            parity = (t.c_cflag & PARODD) ? 'M' : 'S';
-        else
+    if (t.c_cflag & CMSPAR)
+        parity = (t.c_cflag & PARODD) ? 'M' : 'S';
+    else
 #endif
-            parity = (t.c_cflag & PARODD) ? 'O' : 'E';
-    }
+        if (t.c_cflag & PARODD)
+        parity = 'O';
+    else if (t.c_cflag & PARENB)
+        parity = 'E';
+    else if (parity != 'E')
+        parity = 'N';
     const tcflag_t size = t.c_cflag & CSIZE;
-    const int bits = size == CS5 ? 5 : size == CS6 ? 6 : size == CS7 ? 7 : 8;
+    const int bits = size == CS8 ? base.dataBits : size == CS5 ? 5 : size == CS6 ? 6 : 7;
     return QStringLiteral("%1,%2,%3,%4")
         .arg(baud)
         .arg(QLatin1Char(parity))
@@ -83,6 +89,7 @@ QString TerminalSettingsText(int fd)
         .arg((t.c_cflag & CSTOPB) ? 2 : 1);
 #else
     Q_UNUSED(fd);
+    Q_UNUSED(base);
     return {};
 #endif
 }
@@ -108,9 +115,8 @@ bool LineMonitor::openDevice(std::unique_ptr<SerialPortService>& port, const QSt
     auto* qt = new QtSerialPortService;
     port.reset(qt);
     connect(qt, &SerialPortService::notice, this, &LineMonitor::notice);
-    connect(qt, &SerialPortService::lost, this, [this, device](const QString& reason) {
-        fail(QStringLiteral("%1: %2").arg(device, reason));
-    });
+    connect(qt, &SerialPortService::lost, this,
+            [this, device](const QString& reason) { fail(QStringLiteral("%1: %2").arg(device, reason)); });
     qt->setPortName(device);
     if (!qt->setSettings(settings)) {
         *error = QStringLiteral("\"%1\" are no line settings").arg(settings);
@@ -169,7 +175,8 @@ bool LineMonitor::openHost(const QString& linkPath, const LineSettings& settings
 #ifdef Q_OS_UNIX
     m_master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0 || !ptsname(m_master)) {
-        *error = QStringLiteral("cannot make a pseudo-terminal: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+        *error =
+            QStringLiteral("cannot make a pseudo-terminal: %1").arg(QString::fromLocal8Bit(strerror(errno)));
         return false;
     }
     m_hostPath = QString::fromLocal8Bit(ptsname(m_master));
@@ -177,7 +184,8 @@ bool LineMonitor::openHost(const QString& linkPath, const LineSettings& settings
     m_keeper = ::open(ptsname(m_master), O_RDWR | O_NOCTTY | O_NONBLOCK);
     termios t{};
     if (m_keeper < 0 || tcgetattr(m_keeper, &t) != 0) {
-        *error = QStringLiteral("cannot open %1: %2").arg(m_hostPath, QString::fromLocal8Bit(strerror(errno)));
+        *error =
+            QStringLiteral("cannot open %1: %2").arg(m_hostPath, QString::fromLocal8Bit(strerror(errno)));
         return false;
     }
     // The program finds its end raw and at the unit's settings. EXTPROC with packet mode makes the
@@ -187,7 +195,10 @@ bool LineMonitor::openHost(const QString& linkPath, const LineSettings& settings
     cfsetispeed(&t, codeOf(settings.baud));
     cfsetospeed(&t, codeOf(settings.baud));
     t.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB);
-    t.c_cflag |= settings.dataBits == 5 ? CS5 : settings.dataBits == 6 ? CS6 : settings.dataBits == 7 ? CS7 : CS8;
+    t.c_cflag |= settings.dataBits == 5   ? CS5
+                 : settings.dataBits == 6 ? CS6
+                 : settings.dataBits == 7 ? CS7
+                                          : CS8;
     if (settings.parity != 'N')
         t.c_cflag |= PARENB | (settings.parity == 'O' || settings.parity == 'M' ? PARODD : 0);
 #ifdef CMSPAR
@@ -199,12 +210,14 @@ bool LineMonitor::openHost(const QString& linkPath, const LineSettings& settings
     tcsetattr(m_keeper, TCSANOW, &t);
     int on = 1;
     ioctl(m_master, TIOCPKT, &on);
-    m_hostSettings = TerminalSettingsText(m_master);
+    m_base = settings;
+    m_hostSettings = TerminalSettingsText(m_master, m_base);
     if (!linkPath.isEmpty()) {
         const QFileInfo existing(linkPath);
         if (existing.exists() || existing.isSymLink()) {
             if (!existing.isSymLink()) {
-                *error = QStringLiteral("%1 exists and is not a symbolic link: it is left alone").arg(linkPath);
+                *error =
+                    QStringLiteral("%1 exists and is not a symbolic link: it is left alone").arg(linkPath);
                 return false;
             }
             ::unlink(linkPath.toLocal8Bit().constData());
@@ -290,7 +303,8 @@ void LineMonitor::onHostReadable()
         checkHostSettings();
         const QByteArray bytes(buf + 1, static_cast<qsizetype>(n - 1));
         if (m_device && !m_device->write(bytes))
-            Q_EMIT notice(QStringLiteral("%1 did not take %2 bytes").arg(m_device->portName()).arg(bytes.size()));
+            Q_EMIT notice(
+                QStringLiteral("%1 did not take %2 bytes").arg(m_device->portName()).arg(bytes.size()));
         decode(LineDirection::ToUnit, bytes);
         if (!m_open)
             return;
@@ -304,7 +318,8 @@ void LineMonitor::sendToHost(const QByteArray& bytes)
     qsizetype done = 0;
     if (m_hostQueue.isEmpty()) {
         while (done < bytes.size()) {
-            const ssize_t n = ::write(m_master, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+            const ssize_t n =
+                ::write(m_master, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
             if (n <= 0)
                 break;
             done += n;
@@ -365,7 +380,7 @@ void LineMonitor::checkHostSettings()
 {
     if (m_master < 0)
         return;
-    const QString now = TerminalSettingsText(m_master);
+    const QString now = TerminalSettingsText(m_master, m_base);
     if (now.isEmpty() || now == m_hostSettings)
         return;
     m_hostSettings = now;

@@ -6,6 +6,7 @@
 
 #include "line_decoder.h"
 #include "line_record.h"
+#include "serial_port.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -21,7 +22,6 @@ class QTimer;
 namespace pelmora {
 
 class SerialPortService;
-struct LineSettings;
 
 class LineMonitor final : public QObject {
     Q_OBJECT
@@ -93,13 +93,14 @@ private:
     QString m_linkPath;
     QString m_settings;
     QString m_hostSettings;
+    LineSettings m_base; // as opened; what the program's end cannot show
     QElapsedTimer m_clock;
     LineDecoder m_decoder;
     bool m_open = false;
 };
 
-// The line settings text ("19200,E,7,2") of a terminal's attributes; empty when the speed has no number.
-// Only on systems with termios.
-[[nodiscard]] QString TerminalSettingsText(int fd);
+// The line settings text ("19200,O,8,2") of a terminal's attributes; empty when the speed has no number.
+// What a pseudo-terminal does not keep (even parity, data bits) is taken from base. Only with termios.
+[[nodiscard]] QString TerminalSettingsText(int fd, const LineSettings& base);
 
 } // namespace pelmora

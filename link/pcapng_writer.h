@@ -39,8 +39,9 @@ private:
 
 // The records of a log's transaction: its request when it began and what was received when it ended,
 // framed as the line monitor frames them.
-[[nodiscard]] std::vector<LineRecord> TransactionLineRecords(const QByteArray& request, const QByteArray& received,
-                                                            qint64 startedMsSinceEpoch, qint64 durationMs,
-                                                            LineDecoder* decoder);
+[[nodiscard]] std::vector<LineRecord> TransactionLineRecords(const QByteArray& request,
+                                                             const QByteArray& received,
+                                                             qint64 startedMsSinceEpoch, qint64 durationMs,
+                                                             LineDecoder* decoder);
 
 } // namespace pelmora

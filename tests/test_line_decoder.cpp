@@ -56,7 +56,8 @@ QString summary(const std::vector<LineRecord>& records)
 {
     QStringList words;
     for (const LineRecord& r : records) {
-        QString w = QStringLiteral("%1 %2").arg(r.direction == LineDirection::ToUnit ? QLatin1Char('>') : QLatin1Char('<'))
+        QString w = QStringLiteral("%1 %2")
+                        .arg(r.direction == LineDirection::ToUnit ? QLatin1Char('>') : QLatin1Char('<'))
                         .arg(QLatin1String(LineRecordKindName(r.kind)));
         if (r.command >= 0)
             w += QLatin1Char(' ') + HexByte(static_cast<unsigned>(r.command));
@@ -93,8 +94,8 @@ void TestLineDecoder::framesEachDirection_data()
     QTest::newRow("ACK and answer in one piece")
         << QStringList{">02 58 03 5B", "<06 02 58 20 56 31 2E 30 03 02"}
         << "> request 58 ok; < ack 58 ok for 58; < answer 58 ok for 58 \"ROM Version: V1.0\"";
-    QTest::newRow("reject")
-        << QStringList{">02 40 03 43", "<10"} << "> request 40 ok; < reject 40 reject for 40";
+    QTest::newRow("reject") << QStringList{">02 40 03 43", "<10"}
+                            << "> request 40 ok; < reject 40 reject for 40";
     QTest::newRow("resend, the request again, then the answer")
         << QStringList{">02 40 03 43", "<15", ">02 40 03 43", "<06 02 40 20 03 63"}
         << "> request 40 ok; < resend 40 resend for 40; > request 40 ok; < ack 40 ok for 40; "
@@ -109,13 +110,14 @@ void TestLineDecoder::framesEachDirection_data()
         << "> request 40 ok; < ack 40 ok for 40; < answer 40 bad BCC for 40";
     QTest::newRow("frame cut off before ETX")
         << QStringList{">02 41 30 2C", "~", ">02 40 03 43"} << "> request 41 cut off; > request 40 ok";
-    QTest::newRow("another status")
-        << QStringList{">02 22 03 21", "<06 02 22 22 41 03 42"}
-        << "> request 22 ok; < ack 22 ok for 22; < answer 22 status for 22 \"Second Track: 22h: No targeted Card\"";
+    QTest::newRow("another status") << QStringList{">02 22 03 21", "<06 02 22 22 41 03 42"}
+                                    << "> request 22 ok; < ack 22 ok for 22; < answer 22 status for 22 "
+                                       "\"Second Track: 22h: No targeted Card\"";
     QTest::newRow("nested: the cancel's answer, then the waiting read's")
         << QStringList{">02 21 03 22", "<06", ">02 54 03 57", "<06 02 54 20 03 77", "<06 02 21 20 41 03 43"}
         << "> request 21 ok; < ack 21 ok for 21; > request 54 ok; < ack 54 ok for 54; "
-           "< answer 54 ok for 54 \"20h: Normal Status\"; < ack 21 ok for 21; < answer 21 ok for 21 \"First Track: A\"";
+           "< answer 54 ok for 54 \"20h: Normal Status\"; < ack 21 ok for 21; < answer 21 ok for 21 \"First "
+           "Track: A\"";
     QTest::newRow("answer without a request")
         << QStringList{"<06 02 59 20 03 7A"} << "< ack ok; < answer 59 ok \"Status Request: \"";
 }
@@ -159,8 +161,8 @@ void TestLineDecoder::endlessFrameAndFloodStayBounded()
 
 void TestLineDecoder::jsonHoldsEveryField()
 {
-    const std::vector<LineRecord> records =
-        decodeScript({QStringLiteral(">02 58 03 5B"), QStringLiteral("<06 02 58 20 56 31 2E 30 03 02")}, false);
+    const std::vector<LineRecord> records = decodeScript(
+        {QStringLiteral(">02 58 03 5B"), QStringLiteral("<06 02 58 20 56 31 2E 30 03 02")}, false);
     const QJsonObject o = LineRecordJson(records.back());
     QCOMPARE(o.value("v").toInt(), 1);
     QCOMPARE(o.value("type").toString(), QStringLiteral("line"));
@@ -182,9 +184,10 @@ void TestLineDecoder::jsonHoldsEveryField()
 void TestLineDecoder::logTransactionBecomesPackets()
 {
     LineDecoder decoder;
-    const std::vector<LineRecord> records =
-        TransactionLineRecords(HexToBytes("0258035B"), HexToBytes("06025820563103"), 1'700'000'000'000, 12, &decoder);
-    QCOMPARE(summary(records), QStringLiteral("> request 58 ok; < ack 58 ok for 58; < answer 58 cut off for 58"));
+    const std::vector<LineRecord> records = TransactionLineRecords(
+        HexToBytes("0258035B"), HexToBytes("06025820563103"), 1'700'000'000'000, 12, &decoder);
+    QCOMPARE(summary(records),
+             QStringLiteral("> request 58 ok; < ack 58 ok for 58; < answer 58 cut off for 58"));
     QBuffer file;
     file.open(QIODevice::WriteOnly);
     PcapngWriter writer(file);
