@@ -6,6 +6,7 @@
 #include "codec.h"
 #include "dialogs.h"
 #include "hints_view.h"
+#include "line_monitor_window.h"
 #include "long_line_box.h"
 #include "port_menu.h"
 #include "raw_packet_dialog.h"
@@ -336,6 +337,15 @@ void FrmPelmora::buildExtraMenus()
     QAction* raw = tools->addAction(QStringLiteral("Send Raw Packet..."));
     raw->setObjectName(QStringLiteral("Mnu_SendRawPacket"));
     connect(raw, &QAction::triggered, this, &FrmPelmora::showRawPacket);
+    QAction* monitor = tools->addAction(QStringLiteral("Line Monitor..."));
+    monitor->setObjectName(QStringLiteral("Mnu_LineMonitor"));
+    connect(monitor, &QAction::triggered, this, [this] {
+        auto* window = findChild<LineMonitorWindow*>();
+        if (!window)
+            window = new LineMonitorWindow(this);
+        window->show();
+        window->raise();
+    });
 }
 
 TransactionLogWindow& FrmPelmora::transactionLog()

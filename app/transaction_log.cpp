@@ -1,6 +1,7 @@
 #include "transaction_log.h"
 
 #include "codec.h"
+#include "log_pcapng.h"
 #include "transaction.h"
 
 #include <QApplication>
@@ -586,6 +587,9 @@ TransactionLogWindow::TransactionLogWindow(QWidget* parent) : QDialog(parent)
     copy->setObjectName(QStringLiteral("CmdCopy"));
     QPushButton* save = buttons->addButton(QStringLiteral("Save As..."), QDialogButtonBox::ActionRole);
     save->setObjectName(QStringLiteral("CmdSaveAs"));
+    QPushButton* pcapng = buttons->addButton(QStringLiteral("Save as pcapng..."), QDialogButtonBox::ActionRole);
+    pcapng->setObjectName(QStringLiteral("SavePcapng"));
+    connect(pcapng, &QPushButton::clicked, this, [this] { SaveLogAsPcapngAs(this, model()); });
     QPushButton* clear = buttons->addButton(QStringLiteral("Clear"), QDialogButtonBox::ResetRole);
     clear->setObjectName(QStringLiteral("CmdClearLog"));
     QPushButton* close = buttons->addButton(QDialogButtonBox::Close);
