@@ -158,7 +158,7 @@ struct Session {
     {
         QTest::qWait(kQuietMs);
         monitor.terminate();
-        QTest::qWaitFor([&] { return monitor.state() == QProcess::NotRunning; }, kStartMs);
+        (void)QTest::qWaitFor([&] { return monitor.state() == QProcess::NotRunning; }, kStartMs);
         QList<QJsonObject> records;
         for (const QByteArray& line : monitor.readAllStandardOutput().split('\n'))
             if (!line.isEmpty())
@@ -183,6 +183,7 @@ class TestLineMonitorE2e : public QObject {
 private slots:
     void hostGetsWhatTheUnitSent_data();
     void hostGetsWhatTheUnitSent();
+    void hostThatStopsReadingHoldsNothingUp();
     void lineSettingsReachTheUnitSide();
     void captureReadsBackInTshark();
 };
@@ -259,6 +260,29 @@ void TestLineMonitorE2e::hostGetsWhatTheUnitSent()
             QByteArray::fromHex(r.value("hex").toString().toLatin1());
     QCOMPARE(toUnit, host.sent);
     QCOMPARE(fromUnit, host.received);
+}
+
+void TestLineMonitorE2e::hostThatStopsReadingHoldsNothingUp()
+{
+    Session s;
+    QVERIFY(s.start({}));
+    Host host(s.link);
+    QVERIFY(host.isOpen());
+    // GIVEN a host that reads nothing while the unit floods it with more than the monitor keeps for it
+    s.unit.console(QStringLiteral("noise 8M"));
+    QByteArray told;
+    QTRY_VERIFY_WITH_TIMEOUT((told += s.monitor.readAllStandardError()).contains("does not read"), 10000);
+    // WHEN the host writes a request in the middle of the flood
+    s.tap.toUnit.clear();
+    const QByteArray request = packet("58");
+    host.write(request);
+    // THEN it reaches the unit at once, and the monitor said once that it drops the unit's bytes
+    QTRY_COMPARE_WITH_TIMEOUT(s.tap.toUnit, request, 200);
+    QTRY_VERIFY_WITH_TIMEOUT(s.tap.fromUnit.size() >= 8 * 1024 * 1024, 10000);
+    QTest::qWait(100);
+    told += s.monitor.readAllStandardError();
+    QCOMPARE(told.count("does not read"), 1);
+    s.stop();
 }
 
 void TestLineMonitorE2e::lineSettingsReachTheUnitSide()
