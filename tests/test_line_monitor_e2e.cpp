@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -185,6 +186,7 @@ private slots:
     void hostGetsWhatTheUnitSent();
     void hostThatStopsReadingHoldsNothingUp();
     void lineSettingsReachTheUnitSide();
+    void relayAtLineSpeedLosesNothing();
     void captureReadsBackInTshark();
 };
 
@@ -395,6 +397,57 @@ void TestLineMonitorE2e::captureReadsBackInTshark()
     QVERIFY2(!lines.filter(QStringLiteral("|123|Buzzer: 1;LED colour: 2;LED operation: 3|")).isEmpty(),
              qPrintable(lines.join(QLatin1Char('\n'))));
     QVERIFY(lines.filter(QStringLiteral("|bad|")).size() == 1);
+}
+
+void TestLineMonitorE2e::relayAtLineSpeedLosesNothing()
+{
+    // GIVEN a unit's line of the test's own (the master of a pseudo-terminal) behind the monitor
+    const int unit = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(unit >= 0 && grantpt(unit) == 0 && unlockpt(unit) == 0);
+    const QString unitDevice = QString::fromLocal8Bit(ptsname(unit));
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("host"));
+    QProcess monitor;
+    monitor.start(QStringLiteral(PELMORA_CLI_PATH),
+                  {QStringLiteral("monitor"), QStringLiteral("--port"), unitDevice, QStringLiteral("--baud"),
+                   QStringLiteral("115200"), QStringLiteral("--link"), link});
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(link).exists(); }, kStartMs));
+    Host host(link);
+    // WHEN both sides send 115200 bit/s worth of every byte value for two seconds, at the line's pace
+    constexpr int kSeconds = 2;
+    constexpr int kBytesPer10Ms = 115200 / 10 / 100;
+    QByteArray toUnit, fromUnit, unitGot;
+    for (int tick = 0; tick < kSeconds * 100; ++tick) {
+        QByteArray a, b;
+        for (int i = 0; i < kBytesPer10Ms; ++i) {
+            a.append(static_cast<char>((tick * 7 + i) & 0xFF));
+            b.append(static_cast<char>((tick * 13 + i * 3) & 0xFF));
+        }
+        host.write(a);
+        toUnit += a;
+        QCOMPARE(::write(unit, b.constData(), size_t(b.size())), ssize_t(b.size()));
+        fromUnit += b;
+        QTest::qWait(10);
+        char buf[4096];
+        ssize_t n = 0;
+        while ((n = ::read(unit, buf, sizeof buf)) > 0)
+            unitGot.append(buf, n);
+        host.readAll();
+    }
+    // THEN each side got every byte of the other, in order
+    QTRY_COMPARE(((void)host.readAll(), host.received.size()), fromUnit.size());
+    QTRY_VERIFY([&] {
+        char buf[4096];
+        ssize_t n = 0;
+        while ((n = ::read(unit, buf, sizeof buf)) > 0)
+            unitGot.append(buf, n);
+        return unitGot.size() >= toUnit.size();
+    }());
+    QCOMPARE(host.received, fromUnit);
+    QCOMPARE(unitGot, toUnit);
+    monitor.terminate();
+    QVERIFY(monitor.waitForFinished(kStartMs));
+    ::close(unit);
 }
 
 QTEST_GUILESS_MAIN(TestLineMonitorE2e)
