@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "line_monitor.h"
 #include "pcapng_writer.h"
+#include "transaction.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -96,6 +97,10 @@ QString LineRecordModel::cell(int row, int column) const
     case Bcc:
         return QLatin1String(BccVerdictName(r.bcc));
     case Meaning:
+        if (r.kind == LineRecordKind::Resend)
+            return QLatin1String(kResendText);
+        if (r.kind == LineRecordKind::Reject)
+            return QLatin1String(kRejectText);
         if (r.kind == LineRecordKind::Answer && r.bcc == BccVerdict::Ok)
             return r.decoded;
         if (!r.statusText.isEmpty())
@@ -215,7 +220,7 @@ LineMonitorWindow::LineMonitorWindow(QWidget* parent) : QDialog(parent)
     m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 4);
     m_view->verticalHeader()->hide();
     m_view->horizontalHeader()->setStretchLastSection(true);
-    const int columnWidths[] = {90, 75, 65, 190, 260, 45, 260};
+    const int columnWidths[] = {85, 75, 65, 200, 240, 40, 290};
     for (int c = 0; c < int(std::size(columnWidths)); ++c)
         m_view->setColumnWidth(c, columnWidths[c]);
 
@@ -284,7 +289,7 @@ LineMonitorWindow::LineMonitorWindow(QWidget* parent) : QDialog(parent)
     layout->addWidget(m_view, 1);
     layout->addWidget(m_status);
     layout->addWidget(buttons);
-    resize(1080, 520);
+    resize(1180, 540);
 }
 
 LineMonitorWindow::~LineMonitorWindow() = default;

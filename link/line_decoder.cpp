@@ -6,6 +6,9 @@
 
 #include <QJsonValue>
 
+#include <algorithm>
+#include <limits>
+
 namespace pelmora {
 
 namespace {
@@ -166,6 +169,8 @@ std::vector<LineRecord> LineDecoder::feed(const LineChunk& chunk)
         endOpen(side, &out);
     for (const char c : chunk.bytes)
         byte(side, chunk.direction, c, chunk, chunk.monotonicUs, &out);
+    m_lastUs = std::max(m_lastUs, chunk.monotonicUs);
+    release(&out, false);
     return out;
 }
 
@@ -175,6 +180,8 @@ std::vector<LineRecord> LineDecoder::flush(qint64 nowUs)
     for (Side* side : {&m_toUnit, &m_fromUnit})
         if (side->state != Side::State::Idle && nowUs - side->lastUs > m_quietUs)
             endOpen(*side, &out);
+    m_lastUs = std::max(m_lastUs, nowUs);
+    release(&out, false);
     return out;
 }
 
@@ -183,7 +190,30 @@ std::vector<LineRecord> LineDecoder::finish()
     std::vector<LineRecord> out;
     for (Side* side : {&m_toUnit, &m_fromUnit})
         endOpen(*side, &out);
+    release(&out, true);
     return out;
+}
+
+void LineDecoder::release(std::vector<LineRecord>* out, bool all)
+{
+    // A record waits while the other direction holds an open one that began before it (a frame with a
+    // wrong block check ends only when the line falls quiet), so records come in the order they began;
+    // never for long, and never many.
+    std::stable_sort(m_held.begin(), m_held.end(),
+                     [](const LineRecord& a, const LineRecord& b) { return a.monotonicUs < b.monotonicUs; });
+    qint64 openSince = std::numeric_limits<qint64>::max();
+    for (const Side* side : {&m_toUnit, &m_fromUnit})
+        if (side->state != Side::State::Idle && side->open.byteCount > 0)
+            openSince = std::min(openSince, side->open.monotonicUs);
+    const bool heldTooLong =
+        openSince != std::numeric_limits<qint64>::max() &&
+        (m_lastUs - openSince > kMaxHoldUs || qsizetype(m_held.size()) > kMaxHeldRecords);
+    size_t n = 0;
+    while (n < m_held.size() && (all || heldTooLong || m_held[n].monotonicUs <= openSince))
+        ++n;
+    for (size_t i = 0; i < n; ++i)
+        out->push_back(std::move(m_held[i]));
+    m_held.erase(m_held.begin(), m_held.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 bool LineDecoder::hasOpenRecord() const
@@ -298,10 +328,10 @@ void LineDecoder::endOpen(Side& side, std::vector<LineRecord>* out)
     push(std::move(record), out);
 }
 
-void LineDecoder::push(LineRecord record, std::vector<LineRecord>* out)
+void LineDecoder::push(LineRecord record, std::vector<LineRecord>*)
 {
     complete(record);
-    out->push_back(std::move(record));
+    m_held.push_back(std::move(record));
 }
 
 void LineDecoder::complete(LineRecord& r)

@@ -84,6 +84,10 @@ public:
     // Requests waiting for their answer; older ones are forgotten.
     static constexpr int kMaxPendingRequests = 16;
     static constexpr qint64 kDefaultQuietUs = 100 * 1000;
+    // A finished record waits at most this long, and at most this many, for an open record of the other
+    // direction that began before it.
+    static constexpr qint64 kMaxHoldUs = 1000 * 1000;
+    static constexpr qsizetype kMaxHeldRecords = 1024;
 
     // A frame still open after the line has been quiet this long is ended as it stands.
     void setQuietUs(qint64 us) { m_quietUs = us; }
@@ -95,7 +99,7 @@ public:
     [[nodiscard]] std::vector<LineRecord> flush(qint64 nowUs);
     // Everything still open, ended as it stands (at the end of a session).
     [[nodiscard]] std::vector<LineRecord> finish();
-    // True while a direction holds bytes of an unfinished record.
+    // True while a direction holds bytes of an unfinished record (and so records may wait for it).
     [[nodiscard]] bool hasOpenRecord() const;
 
 private:
@@ -117,6 +121,7 @@ private:
     void add(Side& side, char c, qint64 us);
     void endOpen(Side& side, std::vector<LineRecord>* out);
     void push(LineRecord record, std::vector<LineRecord>* out);
+    void release(std::vector<LineRecord>* out, bool all);
     void complete(LineRecord& record);
     void pair(LineRecord& record, bool answered);
     Side& sideOf(LineDirection direction)
@@ -127,6 +132,8 @@ private:
     Side m_toUnit;
     Side m_fromUnit;
     std::deque<Request> m_pending;
+    std::vector<LineRecord> m_held;
+    qint64 m_lastUs = 0;
     qint64 m_quietUs = kDefaultQuietUs;
 };
 

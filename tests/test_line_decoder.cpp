@@ -108,6 +108,8 @@ void TestLineDecoder::framesEachDirection_data()
     QTest::newRow("wrong block check ends when the line falls quiet")
         << QStringList{">02 40 03 43", "<06 02 40 20 03 00", "~"}
         << "> request 40 ok; < ack 40 ok for 40; < answer 40 bad BCC for 40";
+    QTest::newRow("the unit's resend waits for the wrong request it answers, which began first")
+        << QStringList{">02 40 03 00", "<15", "~"} << "> request 40 bad BCC; < resend resend";
     QTest::newRow("frame cut off before ETX")
         << QStringList{">02 41 30 2C", "~", ">02 40 03 43"} << "> request 41 cut off; > request 40 ok";
     QTest::newRow("another status") << QStringList{">02 22 03 21", "<06 02 22 22 41 03 42"}
