@@ -187,6 +187,7 @@ private slots:
     void hostThatStopsReadingHoldsNothingUp();
     void lineSettingsReachTheUnitSide();
     void relayAtLineSpeedLosesNothing();
+    void tapListensToBothPortsAndSendsNothing();
     void captureReadsBackInTshark();
 };
 
@@ -228,6 +229,8 @@ void TestLineMonitorE2e::hostGetsWhatTheUnitSent()
     QVERIFY(QTest::qWaitFor([&] { return host.readAll(), host.received.size() >= 64 * 1024; }, kAnswerMs));
     const QList<QJsonObject> records = s.stop();
     host.readAll();
+    QCOMPARE(s.monitor.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(s.monitor.exitCode(), 0);
 
     // THEN both sides got exactly what the other sent
     QCOMPARE(s.tap.toUnit, host.sent);
@@ -448,6 +451,46 @@ void TestLineMonitorE2e::relayAtLineSpeedLosesNothing()
     monitor.terminate();
     QVERIFY(monitor.waitForFinished(kStartMs));
     ::close(unit);
+}
+
+void TestLineMonitorE2e::tapListensToBothPortsAndSendsNothing()
+{
+    // GIVEN the two ports of a tap, each the far end of a pseudo-terminal of the test's own
+    int wire[2] = {-1, -1};
+    QStringList ports;
+    for (int& fd : wire) {
+        fd = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        QVERIFY(fd >= 0 && grantpt(fd) == 0 && unlockpt(fd) == 0);
+        ports << QString::fromLocal8Bit(ptsname(fd));
+    }
+    QProcess monitor;
+    monitor.start(QStringLiteral(PELMORA_CLI_PATH), {QStringLiteral("monitor"), QStringLiteral("--listen"),
+                                                     ports.join(QLatin1Char(',')), QStringLiteral("--json")});
+    QVERIFY(monitor.waitForStarted());
+    QTest::qWait(300);
+    // WHEN a request passes on the host's wire and its answer on the unit's
+    const QByteArray request = packet("58");
+    const QByteArray answer = HexToBytes(QStringLiteral("0602582056312E300302"));
+    QCOMPARE(::write(wire[0], request.constData(), size_t(request.size())), ssize_t(request.size()));
+    QTest::qWait(20);
+    QCOMPARE(::write(wire[1], answer.constData(), size_t(answer.size())), ssize_t(answer.size()));
+    QByteArray out;
+    QTRY_VERIFY((out += monitor.readAllStandardOutput()).count('\n') >= 3);
+    monitor.terminate();
+    QVERIFY(monitor.waitForFinished(kStartMs));
+    out += monitor.readAllStandardOutput();
+    // THEN the records decode the transaction, and nothing was sent on either wire
+    const QList<QByteArray> lines = out.split('\n');
+    const QJsonObject last = QJsonDocument::fromJson(lines.value(2)).object();
+    QCOMPARE(QJsonDocument::fromJson(lines.value(0)).object().value("kind").toString(),
+             QStringLiteral("request"));
+    QCOMPARE(last.value("decoded").toString(), QStringLiteral("ROM Version: V1.0"));
+    QCOMPARE(last.value("request").toString(), BytesToHex(request));
+    char buf[64];
+    for (const int fd : wire) {
+        QCOMPARE(::read(fd, buf, sizeof buf), ssize_t(-1));
+        ::close(fd);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLineMonitorE2e)
