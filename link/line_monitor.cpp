@@ -285,6 +285,8 @@ void LineMonitor::onHostReadable()
 #ifdef Q_OS_UNIX
     char buf[kReadBytes + 1];
     for (;;) {
+        if (!deviceTakesMore())
+            return;
         const ssize_t n = ::read(m_master, buf, sizeof buf);
         if (n <= 0) {
             if (n < 0 && errno != EAGAIN && errno != EINTR)
@@ -310,6 +312,29 @@ void LineMonitor::onHostReadable()
             return;
     }
 #endif
+}
+
+bool LineMonitor::deviceTakesMore()
+{
+    if (!m_device || m_device->bytesToWrite() <= kMaxDeviceQueueBytes) {
+        if (m_holdingTold) {
+            m_holdingTold = false;
+            Q_EMIT notice(QStringLiteral("%1 takes bytes again").arg(m_device->portName()));
+        }
+        m_readNotifier->setEnabled(true);
+        return true;
+    }
+    m_readNotifier->setEnabled(false);
+    if (!m_holdingTold) {
+        m_holdingTold = true;
+        Q_EMIT notice(QStringLiteral("%1 does not take bytes: the program's bytes wait on its end")
+                          .arg(m_device->portName()));
+    }
+    QTimer::singleShot(kSettingsPollMs, this, [this] {
+        if (m_open && m_readNotifier && deviceTakesMore())
+            onHostReadable();
+    });
+    return false;
 }
 
 void LineMonitor::sendToHost(const QByteArray& bytes)

@@ -29,6 +29,9 @@ public:
     // What waits for a program that does not read its end; beyond it the oldest bytes are dropped, so
     // the unit's side is never held up and memory stays bounded.
     static constexpr qsizetype kMaxHostQueueBytes = qsizetype(1) * 1024 * 1024;
+    // What may wait for a unit's device that does not take bytes; beyond it the program's end is not
+    // read until the device has taken them, as a line with flow control holds the sender.
+    static constexpr qint64 kMaxDeviceQueueBytes = 64 * 1024;
     // The line settings of the program's end are looked at this often besides when the system tells.
     static constexpr int kSettingsPollMs = 50;
 
@@ -74,6 +77,8 @@ private:
     void onDeviceReceived(LineDirection direction, SerialPortService* port);
     void sendToHost(const QByteArray& bytes);
     void checkHostSettings();
+    // False (and reading held, to resume on its own) while the device holds too much of the program's.
+    bool deviceTakesMore();
     void decode(LineDirection direction, const QByteArray& bytes);
     void flushQuiet();
     void fail(const QString& reason);
@@ -89,6 +94,7 @@ private:
     QByteArray m_hostQueue;
     qint64 m_dropped = 0;
     bool m_droppingTold = false;
+    bool m_holdingTold = false;
     QString m_hostPath;
     QString m_linkPath;
     QString m_settings;

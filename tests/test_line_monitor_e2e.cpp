@@ -188,6 +188,7 @@ private slots:
     void lineSettingsReachTheUnitSide();
     void relayAtLineSpeedLosesNothing();
     void tapListensToBothPortsAndSendsNothing();
+    void unitThatStopsReadingHoldsTheHostNotTheUnit();
     void captureReadsBackInTshark();
 };
 
@@ -226,7 +227,19 @@ void TestLineMonitorE2e::hostGetsWhatTheUnitSent()
     host.write(everyByteValue());
     QTest::qWait(kQuietMs);
     s.unit.console(QStringLiteral("noise 64K"));
-    QVERIFY(QTest::qWaitFor([&] { return host.readAll(), host.received.size() >= 64 * 1024; }, kAnswerMs));
+    // (the line settles: everything the unit sent has reached the host, and nothing more comes)
+    qsizetype settled = -1;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            host.readAll();
+            const bool same =
+                s.tap.fromUnit.size() > 64 * 1024 && host.received.size() == s.tap.fromUnit.size();
+            const bool still = same && settled == host.received.size();
+            settled = same ? host.received.size() : -1;
+            QTest::qWait(same ? 50 : 0);
+            return still;
+        },
+        10000));
     const QList<QJsonObject> records = s.stop();
     host.readAll();
     QCOMPARE(s.monitor.exitStatus(), QProcess::NormalExit);
@@ -241,8 +254,10 @@ void TestLineMonitorE2e::hostGetsWhatTheUnitSent()
         if (r.value("dir").toString() == QLatin1String("from-unit"))
             kinds << r.value("kind").toString();
     QCOMPARE(kinds.mid(0, expectedKinds.size()), expectedKinds);
-    QVERIFY(std::all_of(everyByteValue().cbegin(), everyByteValue().cend(),
-                        [&](char c) { return host.received.contains(c); }));
+    // The noise burst holds every byte value but the four the unit frames with, which its answers carry.
+    for (const char c : everyByteValue())
+        QVERIFY2(host.received.contains(c) || QByteArray("\x02\x06\x10\x15").contains(c),
+                 qPrintable(QString::number(uchar(c))));
     QCOMPARE(values(records, "answer", "decoded").value(0), QStringLiteral("ROM Version: RWSIM Ver 1.00"));
     QCOMPARE(values(records, "answer", "request").value(0), BytesToHex(packet("58")));
     for (const QJsonObject& r : records) {
@@ -491,6 +506,53 @@ void TestLineMonitorE2e::tapListensToBothPortsAndSendsNothing()
         QCOMPARE(::read(fd, buf, sizeof buf), ssize_t(-1));
         ::close(fd);
     }
+}
+
+void TestLineMonitorE2e::unitThatStopsReadingHoldsTheHostNotTheUnit()
+{
+    // GIVEN a unit's line of the test's own that reads nothing
+    const int unit = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(unit >= 0 && grantpt(unit) == 0 && unlockpt(unit) == 0);
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("host"));
+    QProcess monitor;
+    monitor.start(QStringLiteral(PELMORA_CLI_PATH),
+                  {QStringLiteral("monitor"), QStringLiteral("--port"), QString::fromLocal8Bit(ptsname(unit)),
+                   QStringLiteral("--link"), link});
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(link).exists(); }, kStartMs));
+    Host host(link);
+    // WHEN the host writes far more than the line can hold
+    const QByteArray flood(256 * 1024, 'x');
+    qsizetype written = 0;
+    QByteArray told;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const ssize_t n = ::write(host.fd(), flood.constData(), size_t(flood.size()));
+            written += std::max<ssize_t>(n, 0);
+            return (told += monitor.readAllStandardError()).contains("does not take bytes");
+        },
+        10000));
+    // THEN the host is held (its writes stop being taken), while the unit's byte still reaches it at once
+    QVERIFY(::write(host.fd(), flood.constData(), size_t(flood.size())) < flood.size());
+    QCOMPARE(::write(unit, "\x06", 1), ssize_t(1));
+    QTRY_VERIFY2_WITH_TIMEOUT(((void)host.readAll(), host.received == QByteArray("\x06")), told.constData(), 200);
+    // AND what the host wrote arrives whole once the unit reads again
+    QByteArray got;
+    char buf[65536];
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            ssize_t n = 0;
+            while ((n = ::read(unit, buf, sizeof buf)) > 0)
+                got.append(buf, n);
+            return got.size() >= written;
+        },
+        10000));
+    QCOMPARE(got.count('x'), written);
+    QTest::qWait(100);
+    QCOMPARE((told += monitor.readAllStandardError()).count("does not take bytes"), 1);
+    monitor.terminate();
+    QVERIFY(monitor.waitForFinished(kStartMs));
+    ::close(unit);
 }
 
 QTEST_GUILESS_MAIN(TestLineMonitorE2e)
