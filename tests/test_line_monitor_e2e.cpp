@@ -182,6 +182,7 @@ QStringList values(const QList<QJsonObject>& records, const char* kind, const ch
 class TestLineMonitorE2e : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void hostGetsWhatTheUnitSent_data();
     void hostGetsWhatTheUnitSent();
     void hostThatStopsReadingHoldsNothingUp();
@@ -553,6 +554,12 @@ void TestLineMonitorE2e::unitThatStopsReadingHoldsTheHostNotTheUnit()
     monitor.terminate();
     QVERIFY(monitor.waitForFinished(kStartMs));
     ::close(unit);
+}
+
+void TestLineMonitorE2e::initTestCase()
+{
+    // Pseudo-terminals and the simulated unit: POSIX only.
+    QVERIFY(QFileInfo::exists(QStringLiteral(PELMORA_UNIT_PATH)));
 }
 
 QTEST_GUILESS_MAIN(TestLineMonitorE2e)

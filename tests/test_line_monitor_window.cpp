@@ -82,6 +82,7 @@ private slots:
 
 void TestLineMonitorWindow::initTestCase()
 {
+    QVERIFY(QFileInfo::exists(QStringLiteral(PELMORA_UNIT_PATH)));
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setOrganizationName(QStringLiteral("pelmora-test-line-monitor"));
     QSettings().clear();
