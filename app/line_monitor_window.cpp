@@ -50,8 +50,19 @@ void LineRecordModel::append(const std::vector<LineRecord>& records)
 {
     if (records.empty())
         return;
-    const auto added = static_cast<int>(std::min<size_t>(records.size(), kMaxRows));
-    const int over = static_cast<int>(m_rows.size()) + added - kMaxRows;
+    // The newest of the new records that fit, then as many of the oldest rows out as make room for them.
+    int added = 0;
+    qsizetype addedBytes = 0;
+    for (auto r = records.rbegin(); r != records.rend() && added < kMaxRows; ++r, ++added) {
+        if (added > 0 && addedBytes + r->bytes.size() > kMaxBytes)
+            break;
+        addedBytes += r->bytes.size();
+    }
+    int over = 0;
+    qsizetype heldAfter = m_bytes + addedBytes;
+    while (over < int(m_rows.size()) &&
+           (int(m_rows.size()) - over + added > kMaxRows || heldAfter > kMaxBytes))
+        heldAfter -= m_rows[size_t(over++)].bytes.size();
     if (over > 0) {
         beginRemoveRows({}, 0, over - 1);
         m_rows.erase(m_rows.begin(), m_rows.begin() + over);
@@ -60,12 +71,14 @@ void LineRecordModel::append(const std::vector<LineRecord>& records)
     beginInsertRows({}, static_cast<int>(m_rows.size()), static_cast<int>(m_rows.size()) + added - 1);
     m_rows.insert(m_rows.end(), records.end() - added, records.end());
     endInsertRows();
+    m_bytes = heldAfter;
 }
 
 void LineRecordModel::clear()
 {
     beginResetModel();
     m_rows.clear();
+    m_bytes = 0;
     endResetModel();
 }
 

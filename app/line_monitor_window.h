@@ -27,8 +27,10 @@ class LineRecordModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { Time, Direction, Kind, Command, Bytes, Bcc, Meaning, SinceRequest, ColumnCount };
-    // The newest rows are kept; a flood on the line drops the oldest.
+    // The newest rows are kept, at most this many and this many of their bytes; a flood on the line
+    // drops the oldest.
     static constexpr int kMaxRows = 10000;
+    static constexpr qsizetype kMaxBytes = qsizetype(64) * 1024 * 1024;
     static constexpr qsizetype kCellBytes = 48;
 
     using QAbstractTableModel::QAbstractTableModel;
@@ -45,6 +47,7 @@ public:
 
 private:
     std::deque<LineRecord> m_rows;
+    qsizetype m_bytes = 0;
 };
 
 // The rows whose command, outcome and text match what the filters ask; an empty filter takes all.

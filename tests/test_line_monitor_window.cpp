@@ -78,6 +78,7 @@ private slots:
     void toolsMenuOpensIt();
     void relaysShowsFiltersAndSaves();
     void logRowsSaveAsPcapng();
+    void tableKeepsItsNewestRowsWithinBounds();
 };
 
 void TestLineMonitorWindow::initTestCase()
@@ -205,6 +206,28 @@ void TestLineMonitorWindow::logRowsSaveAsPcapng()
                                  QStringLiteral("pelmora.decoded"), QStringLiteral("pelmora.request_in")}),
              QStringList({"request|0x58||", "ack|0x58||1", "answer|0x58|ROM Version: V1|1", "request|0x59||",
                           "reject|0x59||4"}));
+}
+
+void TestLineMonitorWindow::tableKeepsItsNewestRowsWithinBounds()
+{
+    LineRecordModel model;
+    std::vector<LineRecord> small(LineRecordModel::kMaxRows + 500);
+    for (size_t i = 0; i < small.size(); ++i)
+        small[i].monotonicUs = qint64(i);
+    model.append(small);
+    QCOMPARE(model.rowCount(), LineRecordModel::kMaxRows);
+    QCOMPARE(model.record(0).monotonicUs, qint64(500));
+    // Frames of 1 MiB each: the bytes bound drops rows long before the row bound.
+    std::vector<LineRecord> large(3);
+    for (LineRecord& r : large)
+        r.bytes = QByteArray(1024 * 1024, 'x');
+    for (int i = 0; i < 40; ++i)
+        model.append(large);
+    qsizetype held = 0;
+    for (int r = 0; r < model.rowCount(); ++r)
+        held += model.record(r).bytes.size();
+    QVERIFY(held <= LineRecordModel::kMaxBytes);
+    QVERIFY(held > LineRecordModel::kMaxBytes - 4 * 1024 * 1024);
 }
 
 QTEST_MAIN(TestLineMonitorWindow)
