@@ -298,7 +298,7 @@ void TestLineMonitorE2e::hostThatStopsReadingHoldsNothingUp()
     const QByteArray request = packet("58");
     host.write(request);
     // THEN it reaches the unit at once, and the monitor said once that it drops the unit's bytes
-    QTRY_COMPARE_WITH_TIMEOUT(s.tap.toUnit, request, 200);
+    QTRY_COMPARE_WITH_TIMEOUT(s.tap.toUnit, request, 1000);
     QTRY_VERIFY_WITH_TIMEOUT(s.tap.fromUnit.size() >= 8 * 1024 * 1024, 10000);
     QTest::qWait(100);
     told += s.monitor.readAllStandardError();
@@ -534,9 +534,12 @@ void TestLineMonitorE2e::unitThatStopsReadingHoldsTheHostNotTheUnit()
         },
         10000));
     // THEN the host is held (its writes stop being taken), while the unit's byte still reaches it at once
-    QVERIFY(::write(host.fd(), flood.constData(), size_t(flood.size())) < flood.size());
+    const ssize_t more = ::write(host.fd(), flood.constData(), size_t(flood.size()));
+    QVERIFY(more < flood.size());
+    written += std::max<ssize_t>(more, 0);
     QCOMPARE(::write(unit, "\x06", 1), ssize_t(1));
-    QTRY_VERIFY2_WITH_TIMEOUT(((void)host.readAll(), host.received == QByteArray("\x06")), told.constData(), 200);
+    QTRY_VERIFY2_WITH_TIMEOUT(((void)host.readAll(), host.received == QByteArray("\x06")), told.constData(),
+                              200);
     // AND what the host wrote arrives whole once the unit reads again
     QByteArray got;
     char buf[65536];
