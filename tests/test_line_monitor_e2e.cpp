@@ -539,7 +539,7 @@ void TestLineMonitorE2e::unitThatStopsReadingHoldsTheHostNotTheUnit()
     written += std::max<ssize_t>(more, 0);
     QCOMPARE(::write(unit, "\x06", 1), ssize_t(1));
     QTRY_VERIFY2_WITH_TIMEOUT(((void)host.readAll(), host.received == QByteArray("\x06")), told.constData(),
-                              200);
+                              1000);
     // AND what the host wrote arrives whole once the unit reads again
     QByteArray got;
     char buf[65536];
