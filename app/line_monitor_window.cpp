@@ -188,12 +188,14 @@ LineMonitorWindow::LineMonitorWindow(QWidget* parent) : QDialog(parent)
     const QSettings settings;
     m_port = new QLineEdit(settings.value(QLatin1String(kPortKey)).toString(), this);
     m_port->setObjectName(QStringLiteral("TxtMonitorPort"));
+    m_port->setAccessibleName(QStringLiteral("Unit's port"));
     m_port->setPlaceholderText(QStringLiteral("/dev/ttyUSB0, tcp://HOST:PORT, ..."));
     m_link = new QLineEdit(
         settings.value(QLatin1String(kLinkKey), QDir::home().filePath(QStringLiteral("pelmora-line")))
             .toString(),
         this);
     m_link->setObjectName(QStringLiteral("TxtMonitorLink"));
+    m_link->setAccessibleName(QStringLiteral("Other program's device"));
     m_start = new QPushButton(QStringLiteral("Start"), this);
     m_start->setObjectName(QStringLiteral("CmdMonitorStart"));
     auto* form = new QFormLayout;
@@ -227,6 +229,7 @@ LineMonitorWindow::LineMonitorWindow(QWidget* parent) : QDialog(parent)
 
     m_view = new QTableView(this);
     m_view->setObjectName(QStringLiteral("LineMonitorTable"));
+    m_view->setAccessibleName(QStringLiteral("Line records"));
     m_view->setModel(m_filter);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setWordWrap(false);

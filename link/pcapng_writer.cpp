@@ -89,7 +89,8 @@ bool PcapngWriter::begin(const QString& application)
     return true;
 }
 
-bool PcapngWriter::write(LineDirection direction, qint64 epochUs, const QByteArray& bytes)
+bool PcapngWriter::write(LineDirection direction, qint64 epochUs, const QByteArray& bytes,
+                         const QString& comment)
 {
     QByteArray epb;
     const auto ts = static_cast<quint64>(epochUs); // the default resolution: microseconds
@@ -103,6 +104,8 @@ bool PcapngWriter::write(LineDirection direction, qint64 epochUs, const QByteArr
     QByteArray flags;
     put32(flags, direction == LineDirection::ToUnit ? kFlagOutbound : kFlagInbound);
     option(epb, kOptName, flags);
+    if (!comment.isEmpty())
+        option(epb, kOptComment, comment.toUtf8());
     endOptions(epb);
     ++m_packets;
     return block(kEnhancedPacket, epb);
@@ -115,7 +118,7 @@ bool PcapngWriter::write(const LineRecord& record)
         m_baseUs = record.msSinceEpoch * kUsPerMs - record.monotonicUs;
     }
     // A record that never ended keeps only its start; the packet is what the record holds.
-    return write(record.direction, m_baseUs + record.monotonicUs, record.bytes);
+    return write(record.direction, m_baseUs + record.monotonicUs, record.bytes, record.note);
 }
 
 std::vector<LineRecord> TransactionLineRecords(const QByteArray& request, const QByteArray& received,

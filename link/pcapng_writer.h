@@ -22,9 +22,10 @@ public:
 
     // The section header and the two interfaces; application names the writer in the file.
     bool begin(const QString& application);
-    // One packet at this time (microseconds since the epoch).
-    bool write(LineDirection direction, qint64 epochUs, const QByteArray& bytes);
-    // A record's packet: its monotonic time placed on the wall clock of the first record written.
+    // One packet at this time (microseconds since the epoch), with a comment Wireshark shows beside it.
+    bool write(LineDirection direction, qint64 epochUs, const QByteArray& bytes, const QString& comment = {});
+    // A record's packet: its monotonic time placed on the wall clock of the first record written; its
+    // note (why a frame was cut off, what garbage is) as the packet's comment.
     bool write(const LineRecord& record);
     [[nodiscard]] qint64 packets() const { return m_packets; }
 

@@ -8,6 +8,7 @@
 #include "transaction.h"
 #include "unit_process.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -364,8 +365,8 @@ void TestLineMonitorE2e::captureReadsBackInTshark()
     QProcess p;
     const QString fields = QStringLiteral(
         "pelmora.dir,pelmora.kind,pelmora.command,pelmora.name,pelmora.status,pelmora.status_text,"
-        "pelmora.data_text,pelmora.field,pelmora.decoded,pelmora.bcc_verdict,pelmora.request_in,pelmora."
-        "time");
+        "pelmora.data_text,pelmora.field,pelmora.decoded,pelmora.bcc_verdict,pelmora.request_in,"
+        "pelmora.time,frame.len,frame.time_epoch,frame.comment");
     QStringList args{QStringLiteral("-X"),
                      QStringLiteral("lua_script:") + QLatin1String(PELMORA_SOURCE_DIR) +
                          QStringLiteral("/data/wireshark/pelmora.lua"),
@@ -389,10 +390,16 @@ void TestLineMonitorE2e::captureReadsBackInTshark()
     QCOMPARE(lines.size(), records.size());
     for (int i = 0; i < lines.size(); ++i) {
         const QStringList f = lines.at(i).split(QLatin1Char('|'));
-        QCOMPARE(f.size(), 12);
+        QCOMPARE(f.size(), 15);
         const QJsonObject& r = records.at(i);
         const QString info = lines.at(i);
         QCOMPARE(f.at(0), r.value("dir").toString());
+        // The bytes, the time stamp and a record's note travel in the packet itself.
+        QCOMPARE(f.at(12).toInt(), QByteArray::fromHex(r.value("hex").toString().toLatin1()).size());
+        const qint64 wallMs =
+            QDateTime::fromString(r.value("time").toString(), Qt::ISODateWithMs).toMSecsSinceEpoch();
+        QVERIFY2(qAbs(f.at(13).toDouble() * 1000 - double(wallMs)) < 5, qPrintable(info));
+        QCOMPARE(f.at(14), r.value("note").toString());
         QCOMPARE(f.at(1), r.value("kind").toString());
         if (r.contains("command")) {
             QCOMPARE(f.at(2).toUInt(nullptr, 16), r.value("command").toString().toUInt(nullptr, 16));
