@@ -123,7 +123,7 @@ bool LineMonitor::openDevice(std::unique_ptr<SerialPortService>& port, const QSt
         return false;
     }
     if (!qt->open() || !qt->waitUntilReady()) {
-        *error = QStringLiteral("%1: %2").arg(device, qt->errorText());
+        *error = qt->errorText();
         return false;
     }
     qt->discardInput();
