@@ -168,19 +168,19 @@ local function printable(tvb)
 end
 
 local function add_fields(tree, command, data)
-    local spec = request_fields[command]
-    if not spec or data:len() == 0 then
+    local layout = request_fields[command]
+    if not layout or data:len() == 0 then
         return
     end
     local pos, n = 0, data:len()
-    for i, label in ipairs(spec) do
+    for i, label in ipairs(layout) do
         if pos >= n then
             break
         end
         local len = n - pos
-        if spec.widths then
-            len = math.min(spec.widths[i] or len, len)
-        elseif spec.sep and i < #spec then
+        if layout.widths then
+            len = math.min(layout.widths[i] or len, len)
+        elseif layout.sep and i < #layout then
             local stop = pos
             while stop < n and data(stop, 1):uint() ~= 0x2C do
                 stop = stop + 1
@@ -192,7 +192,7 @@ local function add_fields(tree, command, data)
             tree:add(f.field, data(pos, len), label .. ": " .. value)
         end
         pos = pos + len
-        if spec.sep and i < #spec then
+        if layout.sep and i < #layout then
             pos = pos + 1 -- the comma
         end
     end
