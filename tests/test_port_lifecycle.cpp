@@ -4,6 +4,7 @@
 #include "serial_port.h"
 
 #include "dialogs.h"
+#include "transaction_view.h"
 
 #include <QAction>
 #include <QFrame>

@@ -5,6 +5,7 @@
 #include "console_fixture.h"
 #include "transaction.h"
 #include "transaction_log.h"
+#include "transaction_view.h"
 
 #include <QApplication>
 #include <QClipboard>

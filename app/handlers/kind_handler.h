@@ -1,0 +1,66 @@
+// A handler of one parameter kind: what a click on a command of that kind does, from its row. It knows
+// the dialogs, the engine and the transaction view, never the window that holds them.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QDialog;
+
+namespace pelmora {
+
+class DialogService;
+class TransactionEngine;
+class TransactionView;
+struct CommandInfo;
+struct Common;
+
+struct HandlerContext {
+    DialogService& dialogs;
+    TransactionEngine& engine;
+    TransactionView& view;
+    Common& common;
+    // The 41h data of the print data composer while it is open; nullopt once it has closed.
+    std::function<void(const std::optional<QString>&)> showDraft;
+};
+
+class KindHandler {
+public:
+    explicit KindHandler(HandlerContext& context) : m_context(context) {}
+    virtual ~KindHandler() = default;
+    KindHandler(const KindHandler&) = delete;
+    KindHandler& operator=(const KindHandler&) = delete;
+
+    virtual void run(const CommandInfo& command) = 0;
+
+protected:
+    // The hint with its nine leading blanks, then the row's two panels.
+    void showRow(const CommandInfo& command);
+    // The row's packet with this data, framed by the codec and sent with the row's time-out.
+    void sendWithData(const CommandInfo& command, const QString& dataHex);
+    // Runs a composer modally; the print-buffer commands hide the main window meanwhile.
+    void showComposer(QDialog* composer, bool hideMain);
+
+    HandlerContext& m_context;
+};
+
+using KindHandlerFactory = std::unique_ptr<KindHandler> (*)(HandlerContext&);
+
+// One factory per kind; the dispatcher's table pairs them with their kinds.
+[[nodiscard]] std::unique_ptr<KindHandler> MakeFixedHandler(HandlerContext& context);
+[[nodiscard]] std::unique_ptr<KindHandler> MakeWriteTrackHandler(HandlerContext& context);
+[[nodiscard]] std::unique_ptr<KindHandler> MakeTrackDataHandler(HandlerContext& context);
+[[nodiscard]] std::unique_ptr<KindHandler> MakeDischargeMethodHandler(HandlerContext& context);
+[[nodiscard]] std::unique_ptr<KindHandler> MakeDischargeChoiceHandler(HandlerContext& context);
+[[nodiscard]] std::unique_ptr<KindHandler> MakeLedBuzzerHandler(HandlerContext& context);
+[[nodiscard]] std::unique_ptr<KindHandler> MakeCleaningButtonHandler(HandlerContext& context);
+[[nodiscard]] std::unique_ptr<KindHandler> MakeSettingHandler(HandlerContext& context);
+[[nodiscard]] std::unique_ptr<KindHandler> MakePrintBufferHandler(HandlerContext& context);
+[[nodiscard]] std::unique_ptr<KindHandler> MakeExternalImageHandler(HandlerContext& context);
+[[nodiscard]] std::unique_ptr<KindHandler> MakeExternalFontHandler(HandlerContext& context);
+[[nodiscard]] std::unique_ptr<KindHandler> MakeBarcodeHandler(HandlerContext& context);
+
+} // namespace pelmora
