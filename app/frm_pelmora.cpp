@@ -226,7 +226,7 @@ QString FrmPelmora::deviceForPort(int portNumber) const
 TransactionLogWindow& FrmPelmora::transactionLog()
 {
     if (!m_logWindow)
-        m_logWindow = new TransactionLogWindow(this);
+        m_logWindow = new TransactionLogWindow(this, &m_dialogs);
     return *m_logWindow;
 }
 
