@@ -120,11 +120,13 @@ void TransactionView::buildBoxes(QWidget& client)
     m_txtSyntax = makeLongBox(client, "TxtSyntax", "Syntax", 592);
     QLabel* lblResponse = makeLabel(client, "LblResponse", "Response :", 24, 640);
     m_txtResponse = makeLongBox(client, "TxtResponse", "Response", 632);
-    // A port message is longer than the box: the tool tip shows it whole (answers, when they are short).
-    // It is made when asked for, not at every answer.
-    m_txtResponse->setToolTipMaker([box = m_txtResponse] {
-        const QString text = box->text();
-        return text.size() <= kMaxResponseToolTipChars ? text : QString();
+    // A port message is longer than the box: the tool tip shows it whole, however long the device's name
+    // (answers, when they are short; a long one is shown whole by the log). It is made when asked for,
+    // not at every answer. The box scrolls with the keyboard, and assistive technology reads its whole
+    // text as its value.
+    m_txtResponse->setToolTipMaker([this] {
+        const QString text = m_txtResponse->text();
+        return text.size() <= kMaxResponseToolTipChars || text == m_portNote ? text : QString();
     });
     lblCommand->setBuddy(m_txtCommand);
     lblSyntax->setBuddy(m_txtSyntax);

@@ -20,10 +20,13 @@ class TransactionEngine;
 struct CommandInfo;
 struct TransactionOutcome;
 
-// What the Response box and the hints show of a long text: its first maxChars and how many bytes were
-// received in all. An answer of the unit is short; a longer one shows whole in the transaction log.
-constexpr qsizetype kShownResponseChars = 3 * 1024; // 1 KiB of answer bytes as spaced hex
-constexpr qsizetype kShownHintChars = 1024;
+// The one rule for long texts in the window: a box shows whole what the console made (a request, a port
+// note), and of what came from the line (the answer in the Response box, its decoded line in the hints)
+// the part made from its first kShownAnswerBytes, with how many bytes were received in all. An answer of
+// the unit is short; a longer one shows whole in the transaction log.
+constexpr qsizetype kShownAnswerBytes = 1024;
+constexpr qsizetype kShownResponseChars = 3 * kShownAnswerBytes; // as spaced hex
+constexpr qsizetype kShownHintChars = kShownAnswerBytes;
 [[nodiscard]] QString ShownAnswerText(const QString& text, qsizetype maxChars, qsizetype receivedBytes);
 // Text shown when a command is sent while the port is closed.
 [[nodiscard]] QString PortClosedText(const QString& device);
