@@ -17,7 +17,8 @@ struct HandlerRow {
     KindHandlerFactory make;
 };
 
-constexpr HandlerRow kHandlerTable[] = {
+// Read when a window is built, after every factory has its value.
+const HandlerRow kHandlerTable[] = {
     {ParamKind::Fixed, MakeFixedHandler},
     {ParamKind::WriteTrack, MakeWriteTrackHandler},
     {ParamKind::TrackData, MakeTrackDataHandler},

@@ -35,6 +35,16 @@ protected:
     {
         sendWithData(command, AsciiToHex(m_context.common.ComposedData));
     }
+    // The dot editors are built at their first opening and kept: building one costs more than the rest
+    // of its opening.
+    template <class Editor> Editor* reopened(QPointer<Editor>& editor)
+    {
+        if (editor)
+            editor->resetForReopening();
+        else
+            editor = new Editor(m_context.common, m_context.dialogs, m_context.view.window());
+        return editor;
+    }
 };
 
 class PrintBufferHandler final : public ComposerHandler {
@@ -64,12 +74,7 @@ public:
     {
         showRow(command);
         m_context.common.ImageBlockMode = command.form == CommandForm::BlockImage;
-        // Built at its first opening and kept: building it costs more than the rest of its opening.
-        if (m_editor)
-            m_editor->resetForReopening();
-        else
-            m_editor = new FrmExternalImage(m_context.common, m_context.dialogs, m_context.view.window());
-        showComposer(m_editor, true);
+        showComposer(reopened(m_editor), true);
         sendComposed(command);
     }
 
@@ -85,12 +90,7 @@ public:
         const bool doubleByte = command.form == CommandForm::DoubleByteFont;
         showRow(command);
         m_context.common.DoubleByteFont = doubleByte;
-        // Kept from its first opening, as the image editor.
-        if (m_editor)
-            m_editor->resetForReopening();
-        else
-            m_editor = new FrmExternalFont(m_context.common, m_context.dialogs, m_context.view.window());
-        m_editor->setWindowTitle(QString::fromLatin1(doubleByte ? kTitle44 : kTitle45));
+        reopened(m_editor)->setWindowTitle(QString::fromLatin1(doubleByte ? kTitle44 : kTitle45));
         showComposer(m_editor, true);
         sendComposed(command);
         if (doubleByte)
@@ -118,24 +118,9 @@ public:
 
 } // namespace
 
-std::unique_ptr<KindHandler> MakePrintBufferHandler(HandlerContext& context)
-{
-    return std::make_unique<PrintBufferHandler>(context);
-}
-
-std::unique_ptr<KindHandler> MakeExternalImageHandler(HandlerContext& context)
-{
-    return std::make_unique<ExternalImageHandler>(context);
-}
-
-std::unique_ptr<KindHandler> MakeExternalFontHandler(HandlerContext& context)
-{
-    return std::make_unique<ExternalFontHandler>(context);
-}
-
-std::unique_ptr<KindHandler> MakeBarcodeHandler(HandlerContext& context)
-{
-    return std::make_unique<BarcodeHandler>(context);
-}
+const KindHandlerFactory MakePrintBufferHandler = &MakeHandler<PrintBufferHandler>;
+const KindHandlerFactory MakeExternalImageHandler = &MakeHandler<ExternalImageHandler>;
+const KindHandlerFactory MakeExternalFontHandler = &MakeHandler<ExternalFontHandler>;
+const KindHandlerFactory MakeBarcodeHandler = &MakeHandler<BarcodeHandler>;
 
 } // namespace pelmora

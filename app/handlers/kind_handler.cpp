@@ -46,9 +46,6 @@ public:
 
 } // namespace
 
-std::unique_ptr<KindHandler> MakeFixedHandler(HandlerContext& context)
-{
-    return std::make_unique<FixedHandler>(context);
-}
+const KindHandlerFactory MakeFixedHandler = &MakeHandler<FixedHandler>;
 
 } // namespace pelmora

@@ -49,18 +49,23 @@ protected:
 
 using KindHandlerFactory = std::unique_ptr<KindHandler> (*)(HandlerContext&);
 
-// One factory per kind; the dispatcher's table pairs them with their kinds.
-[[nodiscard]] std::unique_ptr<KindHandler> MakeFixedHandler(HandlerContext& context);
-[[nodiscard]] std::unique_ptr<KindHandler> MakeWriteTrackHandler(HandlerContext& context);
-[[nodiscard]] std::unique_ptr<KindHandler> MakeTrackDataHandler(HandlerContext& context);
-[[nodiscard]] std::unique_ptr<KindHandler> MakeDischargeMethodHandler(HandlerContext& context);
-[[nodiscard]] std::unique_ptr<KindHandler> MakeDischargeChoiceHandler(HandlerContext& context);
-[[nodiscard]] std::unique_ptr<KindHandler> MakeLedBuzzerHandler(HandlerContext& context);
-[[nodiscard]] std::unique_ptr<KindHandler> MakeCleaningButtonHandler(HandlerContext& context);
-[[nodiscard]] std::unique_ptr<KindHandler> MakeSettingHandler(HandlerContext& context);
-[[nodiscard]] std::unique_ptr<KindHandler> MakePrintBufferHandler(HandlerContext& context);
-[[nodiscard]] std::unique_ptr<KindHandler> MakeExternalImageHandler(HandlerContext& context);
-[[nodiscard]] std::unique_ptr<KindHandler> MakeExternalFontHandler(HandlerContext& context);
-[[nodiscard]] std::unique_ptr<KindHandler> MakeBarcodeHandler(HandlerContext& context);
+template <class Handler> std::unique_ptr<KindHandler> MakeHandler(HandlerContext& context)
+{
+    return std::make_unique<Handler>(context);
+}
+
+// One factory per kind, each defined beside its handler; the dispatcher's table pairs them with their kinds.
+extern const KindHandlerFactory MakeFixedHandler;
+extern const KindHandlerFactory MakeWriteTrackHandler;
+extern const KindHandlerFactory MakeTrackDataHandler;
+extern const KindHandlerFactory MakeDischargeMethodHandler;
+extern const KindHandlerFactory MakeDischargeChoiceHandler;
+extern const KindHandlerFactory MakeLedBuzzerHandler;
+extern const KindHandlerFactory MakeCleaningButtonHandler;
+extern const KindHandlerFactory MakeSettingHandler;
+extern const KindHandlerFactory MakePrintBufferHandler;
+extern const KindHandlerFactory MakeExternalImageHandler;
+extern const KindHandlerFactory MakeExternalFontHandler;
+extern const KindHandlerFactory MakeBarcodeHandler;
 
 } // namespace pelmora

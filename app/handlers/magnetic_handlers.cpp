@@ -104,14 +104,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<KindHandler> MakeWriteTrackHandler(HandlerContext& context)
-{
-    return std::make_unique<WriteTrackHandler>(context);
-}
-
-std::unique_ptr<KindHandler> MakeTrackDataHandler(HandlerContext& context)
-{
-    return std::make_unique<TrackDataHandler>(context);
-}
+const KindHandlerFactory MakeWriteTrackHandler = &MakeHandler<WriteTrackHandler>;
+const KindHandlerFactory MakeTrackDataHandler = &MakeHandler<TrackDataHandler>;
 
 } // namespace pelmora

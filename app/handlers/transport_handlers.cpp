@@ -143,29 +143,10 @@ public:
 
 } // namespace
 
-std::unique_ptr<KindHandler> MakeDischargeMethodHandler(HandlerContext& context)
-{
-    return std::make_unique<DischargeMethodHandler>(context);
-}
-
-std::unique_ptr<KindHandler> MakeDischargeChoiceHandler(HandlerContext& context)
-{
-    return std::make_unique<DischargeChoiceHandler>(context);
-}
-
-std::unique_ptr<KindHandler> MakeLedBuzzerHandler(HandlerContext& context)
-{
-    return std::make_unique<LedBuzzerHandler>(context);
-}
-
-std::unique_ptr<KindHandler> MakeCleaningButtonHandler(HandlerContext& context)
-{
-    return std::make_unique<CleaningButtonHandler>(context);
-}
-
-std::unique_ptr<KindHandler> MakeSettingHandler(HandlerContext& context)
-{
-    return std::make_unique<SettingHandler>(context);
-}
+const KindHandlerFactory MakeDischargeMethodHandler = &MakeHandler<DischargeMethodHandler>;
+const KindHandlerFactory MakeDischargeChoiceHandler = &MakeHandler<DischargeChoiceHandler>;
+const KindHandlerFactory MakeLedBuzzerHandler = &MakeHandler<LedBuzzerHandler>;
+const KindHandlerFactory MakeCleaningButtonHandler = &MakeHandler<CleaningButtonHandler>;
+const KindHandlerFactory MakeSettingHandler = &MakeHandler<SettingHandler>;
 
 } // namespace pelmora
