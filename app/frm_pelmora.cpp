@@ -14,6 +14,7 @@
 #include "transaction_engine.h"
 #include "transaction_log.h"
 #include "transaction_view.h"
+#include "window_placement.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -53,7 +54,13 @@ FrmPelmora::FrmPelmora(SerialPortService& port, DialogService& dialogs, StartOpt
     buildWindow();
     m_dispatcher = std::make_unique<CommandDispatcher>(
         HandlerContext{m_dialogs, *m_engine, *m_view, m_common,
-                       [this](const std::optional<QString>& data41) { showDraft(data41); }});
+                       [this](const std::optional<QString>& data41) { showDraft(data41); },
+                       [this](QDialog& composer) {
+                           // The card face follows what is composed: the composer opens beside it, not over
+                           // it.
+                           if (m_cardFace && m_cardFace->isVisible())
+                               MoveBeside(composer, *m_cardFace);
+                       }});
     buildMenus();
     buildExtraMenus();
     connect(m_engine, &TransactionEngine::begun, this, &FrmPelmora::onTransactionBegun);

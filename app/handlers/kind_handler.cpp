@@ -25,6 +25,8 @@ void KindHandler::sendWithData(const CommandInfo& command, const QString& dataHe
 void KindHandler::showComposer(QDialog* composer, bool hideMain)
 {
     QWidget* window = m_context.view.window();
+    if (m_context.placeComposer)
+        m_context.placeComposer(*composer);
     if (hideMain)
         window->hide();
     m_context.dialogs.showModal(composer);

@@ -25,6 +25,8 @@ struct HandlerContext {
     Common& common;
     // The 41h data of the print data composer while it is open; nullopt once it has closed.
     std::function<void(const std::optional<QString>&)> showDraft;
+    // Moves a composer about to open to where it leaves the window's other views in sight.
+    std::function<void(QDialog&)> placeComposer;
 };
 
 class KindHandler {
