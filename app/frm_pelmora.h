@@ -58,7 +58,6 @@ public:
     // The locked look of the buttons waits until a transaction has lasted long enough to be seen.
     static constexpr int kLockedLookMs = 100;
     [[nodiscard]] SerialPortService& port() { return m_port; }
-    [[nodiscard]] DialogService& dialogs() { return m_dialogs; }
     [[nodiscard]] CommandButton* commandButton(std::uint8_t code) const;
     // Device that a port item (1 or 2) stands for.
     [[nodiscard]] QString deviceForPort(int portNumber) const;
