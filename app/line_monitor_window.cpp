@@ -2,6 +2,7 @@
 
 #include "codec.h"
 #include "commands.h"
+#include "dialogs.h"
 #include "line_monitor.h"
 #include "pcapng_writer.h"
 #include "transaction.h"
@@ -11,14 +12,12 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollBar>
@@ -176,8 +175,14 @@ bool LineRecordFilter::filterAcceptsRow(int sourceRow, const QModelIndex&) const
     return false;
 }
 
-LineMonitorWindow::LineMonitorWindow(QWidget* parent) : QDialog(parent)
+LineMonitorWindow::LineMonitorWindow(QWidget* parent, DialogService* dialogs)
+    : QDialog(parent), m_dialogs(dialogs)
 {
+    if (!m_dialogs) {
+        m_ownDialogs = std::make_unique<QtDialogService>();
+        m_ownDialogs->setParentWidget(this);
+        m_dialogs = m_ownDialogs.get();
+    }
     setObjectName(QStringLiteral("FrmLineMonitor"));
     setWindowTitle(QStringLiteral("Line Monitor"));
     m_monitor = new LineMonitor(this);
@@ -255,10 +260,11 @@ LineMonitorWindow::LineMonitorWindow(QWidget* parent) : QDialog(parent)
     connect(copy, &QPushButton::clicked, this, &LineMonitorWindow::copySelection);
     const auto saveWith = [this](const QString& title, const QString& name, const QString& filterText,
                                  auto save) {
-        const QString path = QFileDialog::getSaveFileName(this, title, name, filterText);
+        const QString path = m_dialogs->saveFileName(title, name, filterText);
         QString error;
         if (!path.isEmpty() && !(this->*save)(path, &error))
-            QMessageBox::warning(this, title, QStringLiteral("Could not write %1: %2").arg(path, error));
+            m_dialogs->msgBox(QStringLiteral("Could not write %1: %2").arg(path, error),
+                              MsgBoxStyle::OkOnly + MsgBoxStyle::Exclamation, title);
     };
     connect(csv, &QPushButton::clicked, this, [=] {
         saveWith(QStringLiteral("Save as CSV"), QStringLiteral("line.csv"), QStringLiteral("CSV (*.csv)"),

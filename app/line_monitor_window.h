@@ -11,6 +11,7 @@
 #include <QSortFilterProxyModel>
 
 #include <deque>
+#include <memory>
 #include <vector>
 
 class QComboBox;
@@ -21,6 +22,7 @@ class QTableView;
 
 namespace pelmora {
 
+class DialogService;
 class LineMonitor;
 
 class LineRecordModel final : public QAbstractTableModel {
@@ -69,7 +71,8 @@ private:
 class LineMonitorWindow final : public QDialog {
     Q_OBJECT
 public:
-    explicit LineMonitorWindow(QWidget* parent = nullptr);
+    // Its file names and warnings go through dialogs (a service of its own when none is given).
+    explicit LineMonitorWindow(QWidget* parent = nullptr, DialogService* dialogs = nullptr);
     ~LineMonitorWindow() override;
 
     // Starts the monitor on the port and link in the boxes, and remembers them; false (said in the
@@ -91,6 +94,8 @@ private:
     [[nodiscard]] QList<int> shownRows(bool selectedOnly) const;
     void say(const QString& text);
 
+    DialogService* m_dialogs = nullptr;
+    std::unique_ptr<DialogService> m_ownDialogs;
     LineMonitor* m_monitor = nullptr;
     LineRecordModel* m_model = nullptr;
     LineRecordFilter* m_filter = nullptr;

@@ -3,8 +3,8 @@
 #include "pcapng_writer.h"
 #include "transaction_log.h"
 
-#include <QFileDialog>
-#include <QMessageBox>
+#include "dialogs.h"
+
 #include <QSaveFile>
 
 namespace pelmora {
@@ -34,16 +34,17 @@ bool SaveLogAsPcapng(const TransactionLogModel& model, const QString& path, QStr
     return true;
 }
 
-void SaveLogAsPcapngAs(QWidget* parent, const TransactionLogModel& model)
+void SaveLogAsPcapngAs(DialogService& dialogs, const TransactionLogModel& model)
 {
     const QString title = QStringLiteral("Save Transaction Log as pcapng");
-    const QString path = QFileDialog::getSaveFileName(parent, title, QStringLiteral("transactions.pcapng"),
-                                                      QStringLiteral("pcapng (*.pcapng)"));
+    const QString path = dialogs.saveFileName(title, QStringLiteral("transactions.pcapng"),
+                                              QStringLiteral("pcapng (*.pcapng)"));
     if (path.isEmpty())
         return;
     QString error;
     if (!SaveLogAsPcapng(model, path, &error))
-        QMessageBox::warning(parent, title, QStringLiteral("Could not write %1: %2").arg(path, error));
+        dialogs.msgBox(QStringLiteral("Could not write %1: %2").arg(path, error),
+                       MsgBoxStyle::OkOnly + MsgBoxStyle::Exclamation, title);
 }
 
 } // namespace pelmora

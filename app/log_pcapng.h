@@ -3,15 +3,14 @@
 
 #include <QString>
 
-class QWidget;
-
 namespace pelmora {
 
+class DialogService;
 class TransactionLogModel;
 
 // Writes every row of the log to path as pcapng; false with the reason when it cannot.
 bool SaveLogAsPcapng(const TransactionLogModel& model, const QString& path, QString* error);
 // Asks for a file name and saves; a failure is shown in a warning box.
-void SaveLogAsPcapngAs(QWidget* parent, const TransactionLogModel& model);
+void SaveLogAsPcapngAs(DialogService& dialogs, const TransactionLogModel& model);
 
 } // namespace pelmora
