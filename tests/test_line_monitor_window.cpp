@@ -7,6 +7,7 @@
 #include "line_monitor.h"
 #include "line_monitor_window.h"
 #include "log_pcapng.h"
+#include "scripted_dialogs.h"
 #include "transaction_log.h"
 #include "unit_process.h"
 
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -79,6 +81,7 @@ private slots:
     void relaysShowsFiltersAndSaves();
     void logRowsSaveAsPcapng();
     void tableKeepsItsNewestRowsWithinBounds();
+    void savingAsksForTheFileAndWarnsThroughTheDialogs();
 };
 
 void TestLineMonitorWindow::initTestCase()
@@ -228,6 +231,37 @@ void TestLineMonitorWindow::tableKeepsItsNewestRowsWithinBounds()
         held += model.record(r).bytes.size();
     QVERIFY(held <= LineRecordModel::kMaxBytes);
     QVERIFY(held > LineRecordModel::kMaxBytes - 4 * 1024 * 1024);
+}
+
+void TestLineMonitorWindow::savingAsksForTheFileAndWarnsThroughTheDialogs()
+{
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    // The log window's button writes the file the operator names.
+    TransactionLogWindow log(nullptr, &dialogs);
+    TransactionOutcome rom;
+    rom.end = TransactionEnd::Complete;
+    rom.request = QStringLiteral("0258035B");
+    rom.requestBytes = HexToBytes(rom.request);
+    log.append(MakeTransactionRecord(rom));
+    const QString path = dir.filePath(QStringLiteral("log.pcapng"));
+    dialogs.answerSaveFile(path);
+    log.findChild<QPushButton*>(QStringLiteral("SavePcapng"))->click();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(4), QByteArray("\x0A\x0D\x0D\x0A", 4));
+    // The monitor window warns when the file cannot be written.
+    LineMonitorWindow window(nullptr, &dialogs);
+    dialogs.answerSaveFile(dir.filePath(QStringLiteral("no/such/folder/line.pcapng")));
+    dialogs.answerMsgBox(0);
+    const QList<QPushButton*> buttons = window.findChildren<QPushButton*>();
+    const auto pcap = std::find_if(buttons.begin(), buttons.end(), [](QPushButton* b) {
+        return b->text() == QLatin1String("Save as pcapng...");
+    });
+    QVERIFY(pcap != buttons.end());
+    (*pcap)->click();
+    QCOMPARE(dialogs.asked.size(), 3);
+    QVERIFY(dialogs.asked.last().text.startsWith(QStringLiteral("Could not write")));
 }
 
 QTEST_MAIN(TestLineMonitorWindow)
