@@ -2,8 +2,10 @@
 // an answer answers, and that neither a flood nor an endless frame makes the decoder hold more than a
 // frame's worth.
 #include "codec.h"
+#include "commands.h"
 #include "line_decoder.h"
 #include "pcapng_writer.h"
+#include "response.h"
 
 #include <QBuffer>
 #include <QJsonObject>
@@ -81,6 +83,7 @@ private slots:
     void endlessFrameAndFloodStayBounded();
     void jsonHoldsEveryField();
     void logTransactionBecomesPackets();
+    void dissectorKnowsTheTables();
 };
 
 void TestLineDecoder::framesEachDirection_data()
@@ -201,6 +204,28 @@ void TestLineDecoder::logTransactionBecomesPackets()
     QCOMPARE(bytes.left(4), QByteArray("\x0A\x0D\x0D\x0A", 4));
     QCOMPARE(writer.packets(), qint64(records.size()));
     QCOMPARE(bytes.count(QByteArray("to-unit")), 1);
+}
+
+void TestLineDecoder::dissectorKnowsTheTables()
+{
+    // The Wireshark dissector carries its own copy of the command names, status texts and answer labels.
+    QFile lua(QStringLiteral(PELMORA_SOURCE_DIR "/data/wireshark/pelmora.lua"));
+    QVERIFY(lua.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(lua.readAll());
+    const auto entry = [](unsigned code, const QString& value) {
+        return QStringLiteral("[0x%1] = \"%2\"").arg(HexByte(code), value);
+    };
+    for (const CommandInfo& c : CommandTable()) {
+        QString caption = QString::fromLatin1(c.caption);
+        caption.chop(3); // " 21"
+        QVERIFY2(text.contains(entry(c.code, caption)), qPrintable(caption));
+        if (!AnswerLabel(c.code).isEmpty())
+            QVERIFY2(text.contains(entry(c.code, AnswerLabel(c.code))), qPrintable(AnswerLabel(c.code)));
+    }
+    for (unsigned status = 0; status < 256; ++status)
+        if (StatusText(std::uint8_t(status)) != QLatin1String("Unknown response"))
+            QVERIFY2(text.contains(entry(status, StatusText(std::uint8_t(status)))),
+                     qPrintable(HexByte(status)));
 }
 
 QTEST_GUILESS_MAIN(TestLineDecoder)
