@@ -96,7 +96,7 @@ local request_fields = {
     [0x4E] = { sep = true, "Y start", "Y end", "Barcode type", "Barcode data" },
     [0x5A] = { widths = { 1, 1, 1 }, "Buzzer", "LED colour", "LED operation" },
     [0x5B] = { "Enable/Disable parameter" },
-    [0x91] = { widths = { 1, 1 }, "Setting type", "Setting parameter" },
+    [0x91] = { "Setting type and setting parameter" }, -- typed as one text; the unit gives it its structure
 }
 
 local kinds = { [0] = "request", [1] = "answer", [2] = "ack", [3] = "resend", [4] = "reject", [5] = "garbage" }
