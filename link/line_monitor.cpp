@@ -22,6 +22,7 @@ namespace pelmora {
 
 namespace {
 constexpr qsizetype kReadBytes = 4096;
+constexpr int kReadsPerTurn = 4;
 constexpr qint64 kNsPerUs = 1000;
 constexpr qint64 kUsPerMs = 1000;
 
@@ -270,6 +271,9 @@ void LineMonitor::close()
     m_linkPath.clear();
     m_hostPath.clear();
     m_hostQueue.clear();
+    m_dropped = 0;
+    m_droppingTold = false;
+    m_holdingTold = false;
     for (auto* port : {&m_device, &m_second}) {
         if (*port) {
             (*port)->disconnect(this);
@@ -284,7 +288,8 @@ void LineMonitor::onHostReadable()
 {
 #ifdef Q_OS_UNIX
     char buf[kReadBytes + 1];
-    for (;;) {
+    // A few reads a turn: a program that writes without pause must not keep the unit's bytes waiting.
+    for (int turn = 0; turn < kReadsPerTurn; ++turn) {
         if (!deviceTakesMore())
             return;
         const ssize_t n = ::read(m_master, buf, sizeof buf);
