@@ -1,5 +1,7 @@
 #include "words.h"
 
+#include "invocation.h"
+
 
 #include <limits>
 
@@ -148,6 +150,11 @@ bool CommandOptions::parse(const QStringList& words, const std::vector<OptionSpe
         for (const OptionSpec& s : specs)
             if (name == QLatin1String(s.name))
                 spec = &s;
+        if (!spec && IsProgramOption(name)) {
+            *error = QStringLiteral("--%1 is an option of pelmora-cli itself: give it before the command")
+                         .arg(name);
+            return false;
+        }
         if (!spec) {
             *error = known.isEmpty() ? QStringLiteral("--%1: this command takes no options").arg(name)
                                      : QStringLiteral("--%1: unknown option (this command takes %2)")
@@ -176,6 +183,13 @@ bool CommandOptions::parse(const QStringList& words, const std::vector<OptionSpe
         }
     }
     return true;
+}
+
+QString Excerpt(const QString& text)
+{
+    if (text.size() <= kExcerptChars)
+        return text;
+    return text.left(kExcerptChars) + QStringLiteral("...");
 }
 
 } // namespace pelmora::cli
