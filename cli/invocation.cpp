@@ -67,11 +67,16 @@ std::optional<int> ParseInvocation(const QStringList& args, const std::function<
                                    Invocation* inv, ErrorReport* report)
 {
     // --json decides how the errors before it are told too.
-    for (const QString& a : args) {
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args.at(i);
         if (!a.startsWith(QLatin1Char('-')) || a == QLatin1String("-"))
             break;
         if (a == QLatin1String("--json"))
             report->setJson(true);
+        const auto option = std::find_if(ProgramOptions().begin(), ProgramOptions().end(),
+                                         [&](const ProgramOption& o) { return a == QLatin1String(o.name); });
+        if (option != ProgramOptions().end() && option->value)
+            ++i; // its value
     }
     const auto usage = [&](const QString& text) {
         return std::optional<int>(report->fail(kExitUsage, QStringLiteral("usage"), text));

@@ -7,6 +7,7 @@
 #include "transaction_engine.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QSocketNotifier>
 
@@ -23,6 +24,9 @@ namespace {
 constexpr int kMsPerSecond = 1000;
 constexpr std::uint8_t kInsertionWaitCancel = 0x54;
 constexpr std::uint8_t kRemovalWaitCancel = 0x55;
+// A frame's first and last bytes before its BCC, as kStxText and kEtxText write them.
+constexpr char kStxByte = 0x02;
+constexpr char kEtxByte = 0x03;
 
 std::atomic<bool> g_stop{false};
 int g_interruptPipe[2] = {-1, -1};
@@ -96,6 +100,7 @@ bool Session::open()
             char byte = 0;
             [[maybe_unused]] const ssize_t n = ::read(g_interruptPipe[0], &byte, 1);
             // The waiting transaction ends at its next poll; so does a cancel on a second Ctrl+C.
+            ++m_interrupts;
             m_engine->abandon();
         });
     }
@@ -113,6 +118,7 @@ int Session::run(const Request& request)
     if (m_stderrIsTerminal && request.cardWait)
         PrintErr(QStringLiteral("waiting for a card (up to %1 s)")
                      .arg((request.timeoutMs + kMsPerSecond - 1) / kMsPerSecond));
+    m_waitingPacket = HexToBytes(request.packetHex);
     const TransactionOutcome outcome = m_engine->run(request.packetHex, request.timeoutMs);
     if (outcome.end == TransactionEnd::Abandoned || g_stop.load()) {
         m_interrupted = true;
@@ -149,6 +155,23 @@ void Session::cancelCardWait()
         m_engine->run(QString::fromLatin1(cancel->fixedPacket), kCancelAnswerMs);
     if (m_inv.json && outcome.end != TransactionEnd::Abandoned)
         PrintOut(JsonLine(outcome));
+    // The cancelled command still ends with its own answer (22h): taken too, within the same second, so
+    // that it does not arrive in the middle of the next program's first transaction.
+    if (outcome.end == TransactionEnd::Complete && !m_waitingPacket.isEmpty()) {
+        const QByteArray start = QByteArray(1, kStxByte) + m_waitingPacket.at(1);
+        const int interrupts = m_interrupts;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < kCancelAnswerMs && m_interrupts == interrupts) {
+            const QByteArray& received = m_engine->received();
+            const qsizetype at = received.lastIndexOf(start);
+            const qsizetype end = at < 0 ? -1 : received.indexOf(kEtxByte, at);
+            if (end >= 0 && end + 1 < received.size())
+                break; // ETX and the BCC after it are in
+
+            m_engine->waitMilliseconds(TransactionEngine::kPollMs);
+        }
+    }
     PrintErr(QStringLiteral("pelmora-cli: sent %1 (%2): %3")
                  .arg(HexByte(cancel->code), CaptionWithoutCode(*cancel),
                       outcome.end == TransactionEnd::Abandoned ? QStringLiteral("interrupted")

@@ -6,6 +6,7 @@
 #include "invocation.h"
 #include "report.h"
 
+#include <QByteArray>
 #include <QObject>
 
 #include <atomic>
@@ -50,6 +51,8 @@ private:
     std::unique_ptr<QObject> m_interruptWatch;
     bool m_interrupted = false;
     bool m_cancelSent = false;
+    int m_interrupts = 0;
+    QByteArray m_waitingPacket; // the request of the transaction that runs or ran last
     bool m_stderrIsTerminal = false;
     // A discharge left the card in the slot: the next card wait is one for its removal.
     bool m_cardInSlot = false;
