@@ -373,6 +373,10 @@ private Q_SLOTS:
         cli.process.closeWriteChannel();
         QCOMPARE(cli.finish(30000), 0);
         QVERIFY(early > 0);
+#ifdef __SANITIZE_ADDRESS__
+        // The sanitizer keeps freed memory in quarantine (hundreds of MiB): resident size says nothing.
+        QSKIP("resident memory is not a measure under AddressSanitizer");
+#endif
         QVERIFY2(late < early + 8 * 1024,
                  qPrintable(QStringLiteral("%1 KiB, then %2 KiB").arg(early).arg(late)));
     }
