@@ -151,6 +151,9 @@ void Session::cancelCardWait()
     if (!cancel)
         return;
     m_cancelSent = true;
+    // The cancel's answer and the cancelled command's share the one second.
+    QElapsedTimer clock;
+    clock.start();
     const TransactionOutcome outcome =
         m_engine->run(QString::fromLatin1(cancel->fixedPacket), kCancelAnswerMs);
     if (m_inv.json && outcome.end != TransactionEnd::Abandoned)
@@ -160,15 +163,12 @@ void Session::cancelCardWait()
     if (outcome.end == TransactionEnd::Complete && !m_waitingPacket.isEmpty()) {
         const QByteArray start = QByteArray(1, kStxByte) + m_waitingPacket.at(1);
         const int interrupts = m_interrupts;
-        QElapsedTimer clock;
-        clock.start();
         while (clock.elapsed() < kCancelAnswerMs && m_interrupts == interrupts) {
             const QByteArray& received = m_engine->received();
             const qsizetype at = received.lastIndexOf(start);
             const qsizetype end = at < 0 ? -1 : received.indexOf(kEtxByte, at);
             if (end >= 0 && end + 1 < received.size())
                 break; // ETX and the BCC after it are in
-
             m_engine->waitMilliseconds(TransactionEngine::kPollMs);
         }
     }
