@@ -244,7 +244,7 @@ bool parsePrintBuffer(const CommandInfo& command, const CommandOptions& options,
     PrintHeader header;
     if (!noPositionals(options, error) || !printHeader(options, &header, error))
         return false;
-    if (command.code == 0x41) {
+    if (command.form == CommandForm::PrintData) {
         QString body;
         if (!textOption(options, "text", QStringLiteral("Test Print"), &body, error))
             return false;
@@ -264,7 +264,7 @@ bool parsePrintBuffer(const CommandInfo& command, const CommandOptions& options,
 bool parseExternalImage(const CommandInfo& command, const CommandOptions& options, QString* dataHex,
                         QString* error)
 {
-    const bool block = command.code == 0x4D;
+    const bool block = command.form == CommandForm::BlockImage;
     const auto coordinate = [&](const char* name, bool (*accepts)(int), const char* rangeText, QString* text,
                                 int* value) {
         *text = options.value(name, QStringLiteral("0"));
@@ -313,7 +313,7 @@ bool parseExternalFont(const CommandInfo& command, const CommandOptions& options
     if (!RegistrationNumbers().contains(number))
         return fail(error, QStringLiteral("--number: \"%1\" is not a registration number 0 to 9 or A to F")
                                .arg(options.value("number")));
-    const FontSize& size = FontSizeFor(command.code == 0x44, dot24);
+    const FontSize& size = FontSizeFor(command.form == CommandForm::DoubleByteFont, dot24);
     DotPicture picture;
     if (!pictureFile(options, size.columns, size.rows, &picture, error))
         return false;
@@ -457,8 +457,7 @@ bool ParseCommand(const QStringList& words, const CommandContext& context, Reque
         request->packetHex = command->kind == ParamKind::Fixed ? QString::fromLatin1(command->fixedPacket)
                                                                : FramePacket(HexByte(command->code), dataHex);
         request->timeoutMs = command->timeoutMs;
-        request->writesMemory =
-            command->kind == ParamKind::CleaningButton || command->kind == ParamKind::Setting;
+        request->writesMemory = command->writesMemory;
         request->notice = command->kind == ParamKind::CleaningButton && options.has("enable");
         request->cardWait = WaitsForCard(*command);
         request->leavesCardInSlot = leavesCardInSlot(*command, options);

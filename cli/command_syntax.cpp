@@ -75,7 +75,7 @@ std::vector<OptionSpec> CommandOptionSpecs(const CommandInfo& command)
         std::vector<OptionSpec> specs = k.options;
         // 41h takes --text, 42h --image: each keeps to its own.
         if (k.kind == ParamKind::PrintBuffer) {
-            const char* other = command.code == 0x41 ? "image" : "text";
+            const char* other = command.form == CommandForm::PrintData ? "image" : "text";
             specs.erase(std::remove_if(specs.begin(), specs.end(),
                                        [&](const OptionSpec& s) { return qstrcmp(s.name, other) == 0; }),
                         specs.end());
@@ -144,9 +144,10 @@ QString CharCode(QChar c)
     return QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
 }
 
-QString ParameterSyntax(ParamKind kind, std::uint8_t code)
+QString ParameterSyntax(const CommandInfo& command)
 {
-    switch (kind) {
+    const CommandForm form = command.form;
+    switch (command.kind) {
     case ParamKind::Fixed:
         return {};
     case ParamKind::WriteTrack:
@@ -164,25 +165,26 @@ QString ParameterSyntax(ParamKind kind, std::uint8_t code)
     case ParamKind::Setting:
         return QStringLiteral("--setting TEXT --yes");
     case ParamKind::PrintBuffer:
-        return code == 0x41 ? QStringLiteral("[--direction 0-%1] [--x N] [--y N] [--text TEXT]")
-                                  .arg(kArrangementCount - 1)
-                            : QStringLiteral("[--direction 0-%1] [--x N] [--y N] [--image 0-%2]")
-                                  .arg(kArrangementCount - 1)
-                                  .arg(kMaxInternalImageNumber);
+        return form == CommandForm::PrintData
+                   ? QStringLiteral("[--direction 0-%1] [--x N] [--y N] [--text TEXT]")
+                         .arg(kArrangementCount - 1)
+                   : QStringLiteral("[--direction 0-%1] [--x N] [--y N] [--image 0-%2]")
+                         .arg(kArrangementCount - 1)
+                         .arg(kMaxInternalImageNumber);
     case ParamKind::ExternalImage: {
         const QString area =
             QStringLiteral("[--x 0-%1] [--y 0-%2] FILE").arg(kImageAreaColumns - 1).arg(kImageAreaBands - 1);
-        return code == 0x4D ? QStringLiteral("%1 (at most %2 x %3 dots)")
-                                  .arg(area)
-                                  .arg(kMaxImageColumns)
-                                  .arg(kMaxImageBands * kDotsPerBand)
-                            : QStringLiteral("%1 (one column of at most %2 dots)")
-                                  .arg(area)
-                                  .arg(kMaxImageBands * kDotsPerBand);
+        return form == CommandForm::BlockImage ? QStringLiteral("%1 (at most %2 x %3 dots)")
+                                                     .arg(area)
+                                                     .arg(kMaxImageColumns)
+                                                     .arg(kMaxImageBands * kDotsPerBand)
+                                               : QStringLiteral("%1 (one column of at most %2 dots)")
+                                                     .arg(area)
+                                                     .arg(kMaxImageBands * kDotsPerBand);
     }
     case ParamKind::ExternalFont: {
-        const FontSize& s24 = FontSizeFor(code == 0x44, true);
-        const FontSize& s16 = FontSizeFor(code == 0x44, false);
+        const FontSize& s24 = FontSizeFor(form == CommandForm::DoubleByteFont, true);
+        const FontSize& s16 = FontSizeFor(form == CommandForm::DoubleByteFont, false);
         return QStringLiteral("[--size \"24 dot\"|\"16 dot\"] [--number 0-F] FILE (%1 or %2 dots)")
             .arg(QStringLiteral("%1 x %2").arg(s24.columns).arg(s24.rows),
                  QStringLiteral("%1 x %2").arg(s16.columns).arg(s16.rows));

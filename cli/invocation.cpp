@@ -1,16 +1,18 @@
 #include "invocation.h"
 
 #include "charset.h"
+#include "device_schemes.h"
 #include "serial_devices.h"
+#include "serial_port.h"
 #include "words.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace pelmora::cli {
 
 namespace {
 
-constexpr int kLineSpeeds[] = {2400, 4800, 9600, 19200, 38400};
 constexpr int kMaxTimeoutMs = 65535;
 
 // What the window's "COM 1" stands for.
@@ -22,14 +24,38 @@ QString defaultDevice()
 std::optional<int> lineSpeed(const QString& text)
 {
     const std::optional<int> baud = ParseWholeNumber(text);
-    if (!baud || std::find(std::begin(kLineSpeeds), std::end(kLineSpeeds), *baud) == std::end(kLineSpeeds))
+    if (!baud || !IsLineSpeed(*baud))
         return std::nullopt;
     return baud;
 }
 
+// "2400, 4800, 9600, 19200 or 38400": the speeds the unit takes, the last after lastSeparator.
+QString lineSpeeds(const QString& lastSeparator)
+{
+    QString text;
+    const int count = static_cast<int>(std::size(kLineSpeedsBps));
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            text += i == count - 1 ? lastSeparator : QStringLiteral(", ");
+        text += QString::number(kLineSpeedsBps[i]);
+    }
+    return text;
+}
+
+// "tcp://HOST:PORT (raw) or rfc2217://HOST:PORT (takes --baud)".
+QString networkDeviceForms()
+{
+    QStringList forms;
+    for (const DeviceScheme& s : DeviceSchemes())
+        if (s.kind != PortKind::SerialDevice)
+            forms << QStringLiteral("%1 (%2)").arg(QLatin1String(s.form), QLatin1String(s.note));
+    return forms.join(QStringLiteral(" or "));
+}
+
 QString speedsRefused(const QString& where, const QString& text)
 {
-    return QStringLiteral("%1: \"%2\" is none of 2400, 4800, 9600, 19200, 38400").arg(where, Excerpt(text));
+    return QStringLiteral("%1: \"%2\" is none of %3")
+        .arg(where, Excerpt(text), lineSpeeds(QStringLiteral(", ")));
 }
 
 } // namespace
@@ -39,7 +65,7 @@ const std::vector<ProgramOption>& ProgramOptions()
     static const std::vector<ProgramOption> options = {
         {"--port", "DEVICE",
          "the serial device (default $PELMORA_PORT, else %1, as the window's \"COM 1\"),\n"
-         "or a serial device server: tcp://HOST:PORT (raw) or rfc2217://HOST:PORT (takes --baud)"},
+         "or a serial device server: %2"},
         {"--baud", "RATE",
          "2400, 4800, 9600, 19200 or 38400 bit/s (default $PELMORA_BAUD, else 9600); 8,N,1"},
         {"--codepage", "NAME",

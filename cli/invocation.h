@@ -4,6 +4,7 @@
 
 #include "command_line.h"
 #include "report.h"
+#include "serial_port.h"
 
 #include <QString>
 #include <QStringList>
@@ -29,7 +30,7 @@ struct Invocation {
     QString port;
     // Where the port came from: "--port", "PELMORA_PORT", or empty for the default device.
     QString portFrom;
-    int baud = 9600;
+    int baud = kDefaultLineSpeedBps;
     QString codepage;
     CommandContext context;
     bool json = false;

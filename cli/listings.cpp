@@ -167,7 +167,7 @@ QString ListText()
 {
     QString text;
     for (const CommandInfo& c : CommandTable()) {
-        const QString syntax = ParameterSyntax(c.kind, c.code);
+        const QString syntax = ParameterSyntax(c);
         text += QStringLiteral("%1  %2").arg(HexByte(c.code), CaptionWithoutCode(c));
         if (!syntax.isEmpty())
             text += QStringLiteral("  ") + syntax;

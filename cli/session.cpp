@@ -79,7 +79,7 @@ bool Session::open()
     QObject::connect(port.get(), &SerialPortService::notice,
                      [](const QString& text) { PrintErr(QStringLiteral("pelmora-cli: ") + text); });
     port->setPortName(m_inv.port);
-    port->setSettings(QStringLiteral("%1,N,8,1").arg(m_inv.baud));
+    port->setSettings(UnitLineSettings(m_inv.baud));
     if (!port->open() || !port->waitUntilReady()) {
         const QString error = port->errorText();
         QString message =
