@@ -66,8 +66,7 @@ const std::vector<ProgramOption>& ProgramOptions()
         {"--port", "DEVICE",
          "the serial device (default $PELMORA_PORT, else %1, as the window's \"COM 1\"),\n"
          "or a serial device server: %2"},
-        {"--baud", "RATE",
-         "2400, 4800, 9600, 19200 or 38400 bit/s (default $PELMORA_BAUD, else 9600); 8,N,1"},
+        {"--baud", "RATE", "%3 bit/s (default $PELMORA_BAUD, else %4); 8,N,1"},
         {"--codepage", "NAME",
          "character set of the unit's text (default Windows-1252; Shift_JIS, GBK, ...)"},
         {"--timeout", "MS",
@@ -205,6 +204,9 @@ QString HelpText(const QStringList& usageLines)
             head += QLatin1Char(' ') + QLatin1String(o.value);
         const QStringList lines = QString::fromLatin1(o.help)
                                       .replace(QLatin1String("%1"), defaultDevice())
+                                      .replace(QLatin1String("%2"), networkDeviceForms())
+                                      .replace(QLatin1String("%3"), lineSpeeds(QStringLiteral(" or ")))
+                                      .replace(QLatin1String("%4"), QString::number(kDefaultLineSpeedBps))
                                       .split(QLatin1Char('\n'));
         for (int l = 0; l < lines.size(); ++l) {
             text += (l == 0 ? head.leftJustified(20) : QString(20, QLatin1Char(' '))) + lines.at(l) +
