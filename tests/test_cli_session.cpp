@@ -303,6 +303,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sent");
         QTest::newRow("run /dev/zero") << QStringList{"run", "/dev/zero"} << QByteArray() << 2
                                        << QStringLiteral("larger than 16 MiB") << QString();
+        QTest::newRow("session: 300 lines written at once, as yes 58 would")
+            << QStringList{"run", "-"} << QByteArray("58\n").repeated(300) << 0 << QString() << QString();
         QTest::newRow("session: a 5 MiB line, then 58")
             << QStringList{"--keep-going", "run", "-"} << QByteArray(5 * 1024 * 1024, 'x') + "\n58\n"
             << 2 << QStringLiteral("longer than 4 MiB") << QStringLiteral("02 58 03 5B");
