@@ -3,9 +3,11 @@
 #include "codec.h"
 #include "command_syntax.h"
 #include "commands.h"
+#include "device_schemes.h"
 #include "invocation.h"
 #include "line_record.h"
 #include "serial_devices.h"
+#include "serial_port.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -61,6 +63,24 @@ QStringList programOptionNames(bool takingValue)
     return names;
 }
 
+QStringList lineSpeedWords()
+{
+    QStringList words;
+    for (const int bps : kLineSpeedsBps)
+        words << QString::number(bps);
+    return words;
+}
+
+// "tcp://", "rfc2217://": what a network device text starts with.
+QStringList networkPrefixes()
+{
+    QStringList prefixes;
+    for (const DeviceScheme& s : DeviceSchemes())
+        if (s.kind != PortKind::SerialDevice)
+            prefixes << QLatin1String(s.prefix);
+    return prefixes;
+}
+
 QString bashScript()
 {
     QString cases;
@@ -79,9 +99,11 @@ QString bashScript()
             valueCases += QStringLiteral("            --%1) _pelmora_cli_words %2; return ;;\n")
                               .arg(QLatin1String(s.name), quoted.join(QLatin1Char(' ')));
         }
-        cases += QStringLiteral(
-                     "    %1)\n        case $prev in\n%2        esac\n        _pelmora_cli_words %3 ;;\n")
-                     .arg(HexByte(c.code), valueCases, names.join(QLatin1Char(' ')));
+        const QString values =
+            valueCases.isEmpty() ? QString()
+                                 : QStringLiteral("        case $prev in\n%1        esac\n").arg(valueCases);
+        cases += QStringLiteral("    %1)\n%2        _pelmora_cli_words %3 ;;\n")
+                     .arg(HexByte(c.code), values, names.join(QLatin1Char(' ')));
     }
     QStringList first = programOptionNames(false) + programOptionNames(true) + commandCodes();
     for (const char* w : kSubcommandWords)
@@ -106,9 +128,9 @@ QString bashScript()
                "    done\n"
                "    if [[ -z $cmd ]]; then\n"
                "        case $prev in\n"
-               "            --baud) _pelmora_cli_words 2400 4800 9600 19200 38400; return ;;\n"
-               "            --port) COMPREPLY=($(compgen -f -- \"$cur\") $(compgen -W \"tcp:// rfc2217://\" "
-               "-- \"$cur\")); return ;;\n"
+               "            --baud) _pelmora_cli_words %5; return ;;\n"
+               "            --port) COMPREPLY=($(compgen -f -- \"$cur\") $(compgen -W \"%6\" -- \"$cur\")); "
+               "return ;;\n"
                "            %1) return ;;\n"
                "        esac\n"
                "        _pelmora_cli_words %2\n"
@@ -123,7 +145,8 @@ QString bashScript()
                "}\n"
                "complete -o default -F _pelmora_cli pelmora-cli\n")
         .arg(programOptionNames(true).join(QLatin1Char('|')), first.join(QLatin1Char(' ')), cases,
-             CompletionShells().join(QLatin1Char(' ')));
+             CompletionShells().join(QLatin1Char(' ')), lineSpeedWords().join(QLatin1Char(' ')),
+             networkPrefixes().join(QLatin1Char(' ')));
 }
 
 QString fishScript()

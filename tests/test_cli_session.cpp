@@ -441,6 +441,8 @@ private Q_SLOTS:
         QTest::newRow("a command's options")
             << QStringLiteral("pelmora-cli 4E --s") << QStringList{"--subscript", "--set", "--start"};
         QTest::newRow("baud") << QStringLiteral("pelmora-cli --baud 1") << QStringList{"19200"};
+        QTest::newRow("network device")
+            << QStringLiteral("pelmora-cli --port rfc2") << QStringList{"rfc2217://"};
         QTest::newRow("barcode types")
             << QStringLiteral("pelmora-cli 4E --type C") << QStringList{"CODE128", "CODE39", "CODABAR"};
     }
