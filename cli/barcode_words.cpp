@@ -21,16 +21,15 @@ bool fail(QString* error, const QString& text)
 bool ParseBarcodeOptions(const CommandOptions& options, QString* dataHex, QString* error)
 {
     if (!options.positionals().isEmpty())
-        return fail(
-            error,
-            QStringLiteral("\"%1\" is no option of this command").arg(options.positionals().constFirst()));
+        return fail(error, QStringLiteral("\"%1\" is no option of this command")
+                               .arg(Excerpt(options.positionals().constFirst())));
     BarcodeSpec spec;
     const QStringList families = BarcodeFamilyWords();
     const QString type = options.value("type", families.constFirst()).toUpper().remove(QLatin1Char(' '));
     const int family = static_cast<int>(families.indexOf(type));
     if (family < 0)
         return fail(error, QStringLiteral("--type: \"%1\" is none of %2")
-                               .arg(options.value("type"), families.join(QStringLiteral(", "))));
+                               .arg(Excerpt(options.value("type")), families.join(QStringLiteral(", "))));
     const BarcodeFamily f = kBarcodeFamilyRules.at(static_cast<std::size_t>(family)).family;
     spec.type = BarcodeTypeNumber(f, options.has("subscript"));
 
@@ -40,9 +39,9 @@ bool ParseBarcodeOptions(const CommandOptions& options, QString* dataHex, QStrin
             return fail(error, QStringLiteral("--set: only Code 128 has code sets"));
         const int codeSet = set.size() == 1 ? Code128CodeSetIndex(set.at(0).toLatin1()) : -1;
         if (codeSet < 0)
-            return fail(error,
-                        QStringLiteral("--set: \"%1\" is none of %2")
-                            .arg(options.value("set"), LettersOf(kCode128CodeSets, QStringLiteral(", "))));
+            return fail(error, QStringLiteral("--set: \"%1\" is none of %2")
+                                   .arg(Excerpt(options.value("set")),
+                                        LettersOf(kCode128CodeSets, QStringLiteral(", "))));
         spec.codeSet = codeSet;
     }
     for (const char* name : {"start", "end"}) {
@@ -63,8 +62,9 @@ bool ParseBarcodeOptions(const CommandOptions& options, QString* dataHex, QStrin
         const QString text =
             options.value(name, QLatin1String(name) == QLatin1String("y-start") ? spec.startY : spec.endY);
         if (!DigitsOnly(text))
-            return fail(error,
-                        QStringLiteral("--%1: \"%2\" is not made of digits").arg(QLatin1String(name), text));
+            return fail(
+                error,
+                QStringLiteral("--%1: \"%2\" is not made of digits").arg(QLatin1String(name), Excerpt(text)));
         (QLatin1String(name) == QLatin1String("y-start") ? spec.startY : spec.endY) = text;
     }
 
@@ -75,7 +75,7 @@ bool ParseBarcodeOptions(const CommandOptions& options, QString* dataHex, QStrin
             const std::optional<int> n = ParseWholeNumber(key.trimmed());
             if (!n || *n < 0 || *n > LastShownKey(f))
                 return fail(error, QStringLiteral("--keys: \"%1\" is no key of this type (0 to %2)")
-                                       .arg(key)
+                                       .arg(Excerpt(key))
                                        .arg(LastShownKey(f)));
             spec.keys.push_back(*n);
         }

@@ -49,9 +49,11 @@ bool numberOption(const CommandOptions& options, const char* name, int fallback,
     const std::optional<int> n = ParseWholeNumber(text);
     if (!n)
         return fail(error, QStringLiteral("--%1: \"%2\" is not a whole number; expected %3")
-                               .arg(QLatin1String(name), text, expected));
+                               .arg(QLatin1String(name), Excerpt(text), expected));
     if (!accepts(*n))
-        return fail(error, QStringLiteral("--%1: %2 is outside %3").arg(QLatin1String(name), text, expected));
+        return fail(
+            error,
+            QStringLiteral("--%1: %2 is outside %3").arg(QLatin1String(name), Excerpt(text), expected));
     *value = *n;
     return true;
 }
@@ -100,7 +102,7 @@ bool pictureFile(const CommandOptions& options, int maxWidth, int maxHeight, Dot
         return fail(error, QStringLiteral("needs a picture FILE (PNG, PBM, ...)"));
     if (options.positionals().size() > 1)
         return fail(error, QStringLiteral("takes one picture FILE, not %1")
-                               .arg(options.positionals().join(QLatin1Char(' '))));
+                               .arg(Excerpt(options.positionals().join(QLatin1Char(' ')))));
     return ReadDotPicture(options.positionals().constFirst(), maxWidth, maxHeight, picture, error);
 }
 
@@ -108,8 +110,8 @@ bool noPositionals(const CommandOptions& options, QString* error)
 {
     if (options.positionals().isEmpty())
         return true;
-    return fail(
-        error, QStringLiteral("\"%1\" is no option of this command").arg(options.positionals().constFirst()));
+    return fail(error, QStringLiteral("\"%1\" is no option of this command")
+                           .arg(Excerpt(options.positionals().constFirst())));
 }
 
 bool parseFixed(const CommandInfo&, const CommandOptions& options, QString*, QString* error)
@@ -172,7 +174,7 @@ bool parseDischargeChoice(const CommandInfo&, const CommandOptions& options, QSt
         return fail(error,
                     QStringLiteral("--discharge: \"%1\" is neither complete (non-target card) nor front "
                                    "(target card)")
-                        .arg(options.value("discharge")));
+                        .arg(Excerpt(options.value("discharge"))));
     *dataHex = DischargeChoiceData(how == QLatin1String("complete"));
     return true;
 }
@@ -227,7 +229,7 @@ bool printHeader(const CommandOptions& options, PrintHeader* header, QString* er
         const RangeCheck check = RangeCheckFor(id, vertical);
         if (text->isEmpty() || !DigitsOnly(*text))
             return fail(error, QStringLiteral("--%1: \"%2\" is not a whole number of 0 to %3")
-                                   .arg(QLatin1String(name), *text)
+                                   .arg(QLatin1String(name), Excerpt(*text))
                                    .arg(check.max));
         if (!InRange(check, *text))
             return fail(error, QStringLiteral("--%1: %2")
@@ -255,7 +257,7 @@ bool parsePrintBuffer(const CommandInfo& command, const CommandOptions& options,
     const RangeCheck check = RangeCheckFor(NumberBoxId::ImageNo, true);
     if (image.isEmpty() || !DigitsOnly(image) || !InRange(check, image))
         return fail(error, QStringLiteral("--image: \"%1\" is not an internal image number of 0 to %2")
-                               .arg(image)
+                               .arg(Excerpt(image))
                                .arg(check.max));
     *dataHex = ImageExpandData(header, image);
     return true;
@@ -271,9 +273,8 @@ bool parseExternalImage(const CommandInfo& command, const CommandOptions& option
         const std::optional<int> n =
             DigitsOnly(*text) && !text->isEmpty() ? ParseWholeNumber(*text) : std::nullopt;
         if (!n || !accepts(*n))
-            return fail(
-                error,
-                QStringLiteral("--%1: \"%2\": %3").arg(QLatin1String(name), *text, QLatin1String(rangeText)));
+            return fail(error, QStringLiteral("--%1: \"%2\": %3")
+                                   .arg(QLatin1String(name), Excerpt(*text), QLatin1String(rangeText)));
         *value = *n;
         return true;
     };
@@ -306,13 +307,12 @@ bool parseExternalFont(const CommandInfo& command, const CommandOptions& options
     if (sizeText == QLatin1String("16 dot") || sizeText == QLatin1String("16"))
         dot24 = false;
     else if (sizeText != QLatin1String("24 dot") && sizeText != QLatin1String("24"))
-        return fail(
-            error,
-            QStringLiteral("--size: \"%1\" is neither \"24 dot\" nor \"16 dot\"").arg(options.value("size")));
+        return fail(error, QStringLiteral("--size: \"%1\" is neither \"24 dot\" nor \"16 dot\"")
+                               .arg(Excerpt(options.value("size"))));
     const QString number = options.value("number", QStringLiteral("0")).toUpper();
     if (!RegistrationNumbers().contains(number))
         return fail(error, QStringLiteral("--number: \"%1\" is not a registration number 0 to 9 or A to F")
-                               .arg(options.value("number")));
+                               .arg(Excerpt(options.value("number"))));
     const FontSize& size = FontSizeFor(command.form == CommandForm::DoubleByteFont, dot24);
     DotPicture picture;
     if (!pictureFile(options, size.columns, size.rows, &picture, error))
@@ -381,17 +381,19 @@ bool parseRaw(const QStringList& words, Request* request, QString* error)
         return fail(error, QStringLiteral("raw: needs a command CODE (two hex digits)"));
     const std::optional<std::uint8_t> code = parseCode(words.at(1));
     if (!code)
-        return fail(error,
-                    QStringLiteral("raw: \"%1\" is not a command code of two hex digits").arg(words.at(1)));
+        return fail(
+            error,
+            QStringLiteral("raw: \"%1\" is not a command code of two hex digits").arg(Excerpt(words.at(1))));
     CommandOptions options;
     if (!options.parse(words.mid(2), {{"hex", true}, {"text", true}}, error) ||
         !noPositionals(options, error)) {
-        *error = QStringLiteral("raw %1 ").arg(words.at(1)) + *error;
+        *error = QStringLiteral("raw %1 ").arg(Excerpt(words.at(1))) + *error;
         return false;
     }
     QString dataHex;
     if (options.has("hex") && options.has("text"))
-        return fail(error, QStringLiteral("raw %1: give --hex or --text, not both").arg(words.at(1)));
+        return fail(error,
+                    QStringLiteral("raw %1: give --hex or --text, not both").arg(Excerpt(words.at(1))));
     if (options.has("hex")) {
         dataHex = options.value("hex").remove(QLatin1Char(' ')).toUpper();
         // Checked by hand: a pattern for pairs runs out of stack on some tens of thousands of them.
@@ -406,7 +408,7 @@ bool parseRaw(const QStringList& words, Request* request, QString* error)
     } else {
         QString text;
         if (!textOption(options, "text", QString(), &text, error)) {
-            *error = QStringLiteral("raw %1 ").arg(words.at(1)) + *error;
+            *error = QStringLiteral("raw %1 ").arg(Excerpt(words.at(1))) + *error;
             return false;
         }
         dataHex = AsciiToHex(text);
@@ -414,7 +416,7 @@ bool parseRaw(const QStringList& words, Request* request, QString* error)
     if (dataHex.size() / 2 > kMaxRawDataBytes)
         return fail(error, QStringLiteral(
                                "raw %1: %2 bytes of data, more than the %3 bytes (1 MiB) a packet may carry")
-                               .arg(words.at(1))
+                               .arg(Excerpt(words.at(1)))
                                .arg(dataHex.size() / 2)
                                .arg(kMaxRawDataBytes));
     request->code = *code;
@@ -441,11 +443,14 @@ bool ParseCommand(const QStringList& words, const CommandContext& context, Reque
         const std::optional<std::uint8_t> code = parseCode(first);
         const CommandInfo* command = code ? FindCommand(*code) : nullptr;
         if (!command)
-            return fail(error, QStringLiteral("%1: no such command (list shows the 46 commands)").arg(first));
+            return fail(
+                error,
+                QStringLiteral("%1: no such command (list shows the 46 commands)").arg(Excerpt(first)));
         const KindParser parse = parserFor(command->kind);
         if (!parse)
-            return fail(error,
-                        QStringLiteral("%1: this command has no parameters known to the cli").arg(first));
+            return fail(
+                error,
+                QStringLiteral("%1: this command has no parameters known to the cli").arg(Excerpt(first)));
         CommandOptions options;
         QString dataHex;
         if (!options.parse(words.mid(1), CommandOptionSpecs(*command), error) ||

@@ -308,6 +308,12 @@ private Q_SLOTS:
         QTest::newRow("session: a 5 MiB line, then 58")
             << QStringList{"--keep-going", "run", "-"} << QByteArray(5 * 1024 * 1024, 'x') + "\n58\n"
             << 2 << QStringLiteral("longer than 4 MiB") << QStringLiteral("02 58 03 5B");
+        QTest::newRow("session: a long value, quoted short")
+            << QStringList{"run", "-"} << QByteArray("46 --method ") + QByteArray(5000, 'x') + "\n"
+            << 2 << QStringLiteral("--method") << QString();
+        QTest::newRow("session: a long unknown option, quoted short")
+            << QStringList{"run", "-"} << QByteArray("58 --") + QByteArray(5000, 'x') + "\n"
+            << 2 << QStringLiteral("takes no options") << QString();
         QTest::newRow("session: 1 MiB of raw data")
             << QStringList{"--timeout", "300", "run", "-"}
             << QByteArray("raw 41 --hex ") + QByteArray(2 * 1024 * 1024, '3') + "\n"
