@@ -29,7 +29,9 @@ namespace {
 struct Options {
     QCommandLineOption port{QStringList{QStringLiteral("port")},
                             QStringLiteral("Device that \"COM 1\" stands for (a USB adapter such as "
-                                           "/dev/ttyUSB0, or a pseudo-terminal)."),
+                                           "/dev/ttyUSB0, or a pseudo-terminal), or a unit behind a serial "
+                                           "device server: tcp://HOST:PORT (raw bytes, the server's own "
+                                           "line settings) or rfc2217://HOST:PORT (the line speed travels)."),
                             QStringLiteral("DEVICE")};
     QCommandLineOption codepage{QStringList{QStringLiteral("codepage")},
                                 QStringLiteral("Character set of the unit's text: Windows-1252 by default; "
