@@ -2,6 +2,7 @@
 // dispatch of the command buttons live in files of their own.
 #include "frm_pelmora.h"
 
+#include "announcer.h"
 #include "card_face_window.h"
 #include "codec.h"
 #include "dialogs.h"
@@ -264,6 +265,8 @@ void FrmPelmora::buildWindow()
     // From its place down to just above the Syntax box; a taller text scrolls there.
     m_hintsView = new HintsView(QRect(168, 528, 672 - 168, 592 - 528), client);
     m_lblHints = m_hintsView->label();
+
+    m_announcer = new Announcer(client);
 
     auto* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBarFrmMain"));

@@ -25,6 +25,7 @@ class QTimer;
 
 namespace pelmora {
 
+class Announcer;
 class CardFaceWindow;
 class DialogService;
 class FrmExternalFont;
@@ -210,6 +211,10 @@ private:
     CommandButton* m_exitButton = nullptr;
 
     PortMenu* m_portMenu = nullptr;
+    // Speaks each transaction's result, wherever the keyboard focus is.
+    Announcer* m_announcer = nullptr;
+    // The request SendCommand is about to run, until its transaction has begun.
+    QString m_nextRequest;
 };
 
 // Text shown when a command is sent while the port is closed.

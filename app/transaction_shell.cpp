@@ -2,16 +2,20 @@
 // the request, the answer and the decoded line, gives the keyboard focus back and logs the outcome.
 #include "frm_pelmora.h"
 
+#include "announcer.h"
 #include "codec.h"
 #include "long_line_box.h"
 #include "response.h"
 #include "serial_port.h"
 #include "transaction_engine.h"
+#include "wait_focus.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
+
+#include <utility>
 
 namespace pelmora {
 
@@ -113,6 +117,7 @@ void FrmPelmora::DecodeResponse(const QString& label)
 
 void FrmPelmora::SendCommand(const QString& request, int timeoutMs)
 {
+    m_nextRequest = request;
     (void)m_engine->run(request, timeoutMs);
 }
 
@@ -129,6 +134,17 @@ void FrmPelmora::onTransactionBegun(int depth)
     if (!focused)
         focused = focusWidget();
     m_focusBefore.append(depth > 1 ? nullptr : focused);
+    // While it waits, Space or Enter on the focused control must not send another command (a second Space
+    // on a slow command would otherwise reset the unit): the focus rests on the cancel of a card wait or
+    // on the Response box, and comes back afterwards. A nested command leaves it on the cancel pressed.
+    const QString request = std::exchange(m_nextRequest, QString());
+    if (depth == 1 && focused && focused->window() == window()) {
+        bool known = false;
+        const auto code = static_cast<std::uint8_t>(request.mid(2, 2).toUInt(&known, 16));
+        QWidget* rest = FocusWhileWaiting(known ? code : 0, commandButton(0x54), m_txtResponse);
+        if (rest && rest != focused)
+            rest->setFocus(Qt::OtherFocusReason);
+    }
     LockCommandButtons(true);
 }
 
@@ -162,6 +178,8 @@ void FrmPelmora::onTransactionEnded(const TransactionOutcome& outcome)
     if (focusBefore && focusBefore->isEnabled() && focusBefore->isVisible() &&
         focusBefore->window() == window())
         focusBefore->setFocus(Qt::OtherFocusReason);
+    // Spoken once the focus is back, so that the focus's own announcement does not cut it off.
+    m_announcer->announce(outcome.end == TransactionEnd::Complete ? outcome.decoded : outcome.exitText);
     // The answer is on screen as soon as it has been decoded, unless the window repainted less than a
     // frame ago: then with the next frame.
     m_endedSincePaint = true;
