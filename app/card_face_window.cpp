@@ -1,5 +1,6 @@
 #include "card_face_window.h"
 
+#include "accessible_role.h"
 #include "card_geometry.h"
 #include "card_picture.h"
 #include "charset.h"
@@ -30,6 +31,10 @@ CardFaceView::CardFaceView(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("CardFaceView"));
     setAccessibleName(QStringLiteral("Card face"));
+    SetAccessibleRole(this, QAccessible::Graphic);
+    setAccessibleDescription(QStringLiteral(
+        "Picture of the card's face: in black what the unit has printed on it, in blue what the next print "
+        "would add; the line below it names the dot under the mouse and counts the dots."));
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -97,6 +102,9 @@ CardFaceWindow::CardFaceWindow(CardFace& model, DialogService& dialogs, QWidget*
 {
     setObjectName(QStringLiteral("CardFaceWindow"));
     setWindowTitle(QLatin1String(kTitle));
+    SetAccessibleRole(this, QAccessible::Window);
+    setAccessibleDescription(QStringLiteral("The face of the card in the unit, as the transactions so far "
+                                            "have printed and erased it."));
 
     m_view = new CardFaceView;
     auto* scroll = new QScrollArea;

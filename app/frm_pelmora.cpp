@@ -303,8 +303,7 @@ void FrmPelmora::buildMenus()
     });
     QMenu* setting = m_portMenu->settingMenu();
 
-    // The menu titles carry no shortcut marks and Alt alone highlights nothing in this style: F10, as on
-    // the common desktops, opens the first menu.
+    // Alt with a menu's underlined letter opens it; F10, as on the common desktops, opens the first.
     auto* openMenus = new QAction(this);
     openMenus->setObjectName(QStringLiteral("OpenMenuBar"));
     openMenus->setShortcut(Qt::Key_F10);
@@ -313,7 +312,7 @@ void FrmPelmora::buildMenus()
             [this, setting] { menuBar()->setActiveAction(setting->menuAction()); });
     addAction(openMenus);
 
-    QAction* about = menuBar()->addAction(QStringLiteral("About"));
+    QAction* about = menuBar()->addAction(QStringLiteral("&About"));
     about->setObjectName(QStringLiteral("Mnu_About"));
     connect(about, &QAction::triggered, this, [this] {
         m_dialogs.msgBox(QStringLiteral("Pelmora %1\nQt %2\nLicence: MIT\n\nCommand console for Trelko "
@@ -325,18 +324,22 @@ void FrmPelmora::buildMenus()
 
 void FrmPelmora::buildExtraMenus()
 {
-    // Beside the menus the unit's console always had, never in their place.
-    QMenu* view = menuBar()->addMenu(QStringLiteral("View"));
+    // Beside the menus the unit's console always had, between Setting and About: About, an item of the
+    // bar without a menu, ends the walk of the Right arrow through the open menus, so it comes last.
+    QAction* about = findChild<QAction*>(QStringLiteral("Mnu_About"));
+    QMenu* view = new QMenu(QStringLiteral("&View"), menuBar());
+    menuBar()->insertMenu(about, view);
     view->setObjectName(QStringLiteral("Mnu_View"));
-    QAction* log = view->addAction(QStringLiteral("Transaction Log"));
+    QAction* log = view->addAction(QStringLiteral("&Transaction Log"));
     log->setObjectName(QStringLiteral("Mnu_TransactionLog"));
     connect(log, &QAction::triggered, this, &FrmPelmora::showTransactionLog);
-    QAction* face = view->addAction(QStringLiteral("Card Face"));
+    QAction* face = view->addAction(QStringLiteral("&Card Face"));
     face->setObjectName(QStringLiteral("Mnu_CardFace"));
     connect(face, &QAction::triggered, this, &FrmPelmora::showCardFace);
-    QMenu* tools = menuBar()->addMenu(QStringLiteral("Tools"));
+    QMenu* tools = new QMenu(QStringLiteral("&Tools"), menuBar());
+    menuBar()->insertMenu(about, tools);
     tools->setObjectName(QStringLiteral("Mnu_Tools"));
-    QAction* raw = tools->addAction(QStringLiteral("Send Raw Packet..."));
+    QAction* raw = tools->addAction(QStringLiteral("Send &Raw Packet..."));
     raw->setObjectName(QStringLiteral("Mnu_SendRawPacket"));
     connect(raw, &QAction::triggered, this, &FrmPelmora::showRawPacket);
 }

@@ -15,15 +15,15 @@ PortMenu::PortMenu(QMenuBar& bar, SerialPortService& port, DialogService& dialog
                    QObject* parent)
     : QObject(parent), m_port(port), m_dialogs(dialogs), m_port1Device(std::move(port1Device))
 {
-    m_setting = bar.addMenu(QStringLiteral("Setting"));
+    m_setting = bar.addMenu(QStringLiteral("&Setting"));
     m_setting->setObjectName(QStringLiteral("Mnu_Setting"));
-    m_portMenu = m_setting->addMenu(QStringLiteral("Port"));
+    m_portMenu = m_setting->addMenu(QStringLiteral("&Port"));
     m_portMenu->setObjectName(QStringLiteral("Mnu_Port"));
     m_portItems = new QActionGroup(this);
     m_portItems->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
-    m_com1 = m_portMenu->addAction(QStringLiteral("COM 1"));
+    m_com1 = m_portMenu->addAction(QStringLiteral("COM &1"));
     m_com1->setObjectName(QStringLiteral("Mnu_COM1"));
-    m_com2 = m_portMenu->addAction(QStringLiteral("COM 2"));
+    m_com2 = m_portMenu->addAction(QStringLiteral("COM &2"));
     m_com2->setObjectName(QStringLiteral("Mnu_COM2"));
     for (QAction* a : {m_com1, m_com2}) {
         a->setCheckable(true);
@@ -37,10 +37,10 @@ PortMenu::PortMenu(QMenuBar& bar, SerialPortService& port, DialogService& dialog
     connect(m_portMenu, &QMenu::aboutToShow, this, [this] { refreshDeviceMenu(true); });
     refreshDeviceMenu(false);
 
-    QMenu* speed = m_setting->addMenu(QStringLiteral("Baud Rate"));
+    QMenu* speed = m_setting->addMenu(QStringLiteral("&Baud Rate"));
     speed->setObjectName(QStringLiteral("Mnu_BaudRate"));
     for (const int bps : {2400, 4800, 9600, 19200, 38400}) {
-        QAction* item = speed->addAction(QStringLiteral("%1bps").arg(bps));
+        QAction* item = speed->addAction(QStringLiteral("&%1bps").arg(bps));
         item->setObjectName(QStringLiteral("Mnu_%1").arg(bps));
         item->setCheckable(true);
         const QString text = QStringLiteral("%1,N,8,1").arg(bps);
@@ -87,7 +87,7 @@ void PortMenu::refreshDeviceMenu(bool listDevices)
         a->setChecked(m_portNumber == 0 && device == current);
         connect(a, &QAction::triggered, this, [this, device] { selectPort(0, device); });
     }
-    QAction* other = m_portMenu->addAction(QStringLiteral("Other device..."));
+    QAction* other = m_portMenu->addAction(QStringLiteral("&Other device..."));
     other->setObjectName(QStringLiteral("Mnu_OtherDevice"));
     other->setCheckable(true);
     other->setChecked(m_portNumber == -1);
@@ -102,7 +102,7 @@ void PortMenu::refreshDeviceMenu(bool listDevices)
         }
         selectPort(-1, device.trimmed());
     });
-    QAction* network = m_portMenu->addAction(QStringLiteral("Network device..."));
+    QAction* network = m_portMenu->addAction(QStringLiteral("&Network device..."));
     network->setObjectName(QStringLiteral("Mnu_NetworkDevice"));
     network->setCheckable(true);
     network->setChecked(m_portNumber == -2);

@@ -246,7 +246,7 @@ private Q_SLOTS:
         QTest::keyClick(f.window.get(), Qt::Key_F10);
         QAction* active = f.window->menuBar()->activeAction();
         QVERIFY(active);
-        QCOMPARE(active->text(), QStringLiteral("Setting"));
+        QCOMPARE(active->text(), QStringLiteral("&Setting"));
         if (QWidget* popup = QApplication::activePopupWidget())
             popup->close();
         f.window->menuBar()->setActiveAction(nullptr);
@@ -254,8 +254,13 @@ private Q_SLOTS:
         QTest::keyPress(f.window.get(), Qt::Key_Alt, Qt::AltModifier);
         QTest::keyRelease(f.window.get(), Qt::Key_Alt);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.window->menuBar()));
-        QTest::keyClick(f.window->menuBar(), Qt::Key_Right);
-        QCOMPARE(f.window->menuBar()->activeAction()->text(), QStringLiteral("About"));
+        // Right walks through every menu of the bar, About last.
+        QStringList reached;
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(f.window->menuBar(), Qt::Key_Right);
+            reached << f.window->menuBar()->activeAction()->text();
+        }
+        QCOMPARE(reached, (QStringList{QStringLiteral("&View"), QStringLiteral("&Tools"), QStringLiteral("&About")}));
         QTest::keyClick(f.window->menuBar(), Qt::Key_Return);
         QCOMPARE(f.dialogs.asked.size(), 1);
         QCOMPARE(f.dialogs.asked.first().title,
