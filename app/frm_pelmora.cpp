@@ -200,6 +200,15 @@ void FrmPelmora::buildWindow()
     m_exitButton->setGeometry(kColumnLeftPx[exitInfo.column], kRowTopPx[exitInfo.row], kButtonWidthPx,
                               kButtonHeightPx);
     connect(m_exitButton, &QPushButton::clicked, this, &FrmPelmora::CmdExit_Click);
+    // Tab follows the grid, row by row, as the eye reads it, not the order of the command codes.
+    std::vector<std::pair<int, QWidget*>> inGridOrder;
+    for (const CommandInfo& c : CommandTable())
+        inGridOrder.emplace_back(c.row * kGridColumns + c.column, m_buttons.at(c.code));
+    inGridOrder.emplace_back(exitInfo.row * kGridColumns + exitInfo.column, m_exitButton);
+    std::sort(inGridOrder.begin(), inGridOrder.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 1; i < inGridOrder.size(); ++i)
+        QWidget::setTabOrder(inGridOrder[i - 1].second, inGridOrder[i].second);
 
     int lineNo = 1;
     for (const int y : kSeparatorYPx) {
@@ -261,6 +270,10 @@ void FrmPelmora::buildWindow()
     lblCommand->setBuddy(m_txtCommand);
     lblSyntax->setBuddy(m_txtSyntax);
     lblResponse->setBuddy(m_txtResponse);
+    // After the grid (Exit its last cell), the boxes from top to bottom.
+    QWidget::setTabOrder(m_exitButton, m_txtCommand);
+    QWidget::setTabOrder(m_txtCommand, m_txtSyntax);
+    QWidget::setTabOrder(m_txtSyntax, m_txtResponse);
 
     // From its place down to just above the Syntax box; a taller text scrolls there.
     m_hintsView = new HintsView(QRect(168, 528, 672 - 168, 592 - 528), client);

@@ -237,6 +237,36 @@ private Q_SLOTS:
         QCOMPARE(w.statusBar()->objectName(), QStringLiteral("StatusBarFrmMain"));
     }
 
+    // Tab goes through the button grid row by row, then down the boxes.
+    void tabFollowsTheGrid_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("along a row") << "Cmd21" << "Cmd25";
+        QTest::newRow("end of a row to the next row") << "Cmd3B" << "Cmd22";
+        QTest::newRow("over the empty cells") << "Cmd32" << "Cmd40";
+        QTest::newRow("4Dh after 4Eh, 44h after it") << "Cmd4E" << "Cmd4D";
+        QTest::newRow("the cancels in turn") << "Cmd54" << "Cmd55";
+        QTest::newRow("reset to the last row") << "Cmd5F" << "Cmd58";
+        QTest::newRow("Exit last of the grid") << "Cmd91" << "CmdExit";
+        QTest::newRow("then the boxes") << "CmdExit" << "TxtCommand";
+        QTest::newRow("down the boxes") << "TxtSyntax" << "TxtResponse";
+    }
+    void tabFollowsTheGrid()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, next);
+        ConsoleFixture f;
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        auto* start = f.window->findChild<QWidget*>(from);
+        QVERIFY(start);
+        start->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(start, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget());
+        QCOMPARE(QApplication::focusWidget()->objectName(), next);
+    }
+
     // F10 opens the first menu; Alt, pressed and let go, takes the keyboard into the menu bar.
     void menusAnswerTheKeyboard()
     {
