@@ -14,6 +14,7 @@
 #include "status_panel.h"
 #include "transaction_engine.h"
 #include "transaction_log.h"
+#include "window_scale.h"
 #include "wrapping_label.h"
 
 #include <QCloseEvent>
@@ -84,6 +85,7 @@ FrmPelmora::FrmPelmora(SerialPortService& port, DialogService& dialogs, StartOpt
     buildWindow();
     buildMenus();
     buildExtraMenus();
+    ScrollWhenLargerThanScreen(this);
     connectEngine();
     // The log records from the first transaction on, whether or not its window is open; the window is
     // built when the first transaction ends or the operator opens it, not at start-up.
@@ -180,11 +182,12 @@ void FrmPelmora::buildWindow()
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("Client"));
     setCentralWidget(client);
+    const qreal k = LayoutScale(font());
 
     for (const CommandInfo& c : CommandTable()) {
         auto* b = new CommandButton(QString::fromLatin1(c.caption), QString::fromLatin1(c.tag), client);
         b->setObjectName(QString::fromLatin1(c.button));
-        b->setGeometry(kColumnLeftPx[c.column], kRowTopPx[c.row], kButtonWidthPx, kButtonHeightPx);
+        b->setGeometry(ScaledRect(kColumnLeftPx[c.column], kRowTopPx[c.row], kButtonWidthPx, kButtonHeightPx, k));
         b->setAutoDefault(false);
         const CommandInfo* row = &c;
         connect(b, &QPushButton::clicked, this, [this, row] { runCommand(*row); });
@@ -197,8 +200,8 @@ void FrmPelmora::buildWindow()
     m_exitButton =
         new CommandButton(QString::fromLatin1(exitInfo.caption), QString::fromLatin1(exitInfo.tag), client);
     m_exitButton->setObjectName(QString::fromLatin1(exitInfo.button));
-    m_exitButton->setGeometry(kColumnLeftPx[exitInfo.column], kRowTopPx[exitInfo.row], kButtonWidthPx,
-                              kButtonHeightPx);
+    m_exitButton->setGeometry(
+        ScaledRect(kColumnLeftPx[exitInfo.column], kRowTopPx[exitInfo.row], kButtonWidthPx, kButtonHeightPx, k));
     connect(m_exitButton, &QPushButton::clicked, this, &FrmPelmora::CmdExit_Click);
     // Tab follows the grid, row by row, as the eye reads it, not the order of the command codes.
     std::vector<std::pair<int, QWidget*>> inGridOrder;
@@ -216,19 +219,27 @@ void FrmPelmora::buildWindow()
         line->setObjectName(QStringLiteral("Line%1").arg(lineNo++));
         line->setFrameShape(QFrame::HLine);
         line->setFrameShadow(QFrame::Sunken);
-        line->setGeometry(8, y - 1, 672 - 8, 3);
+        line->setGeometry(ScaledPx(8, k), ScaledPx(y, k) - 1, ScaledPx(672 - 8, k), 3);
     }
 
-    const auto makeLabel = [client](const char* name, const char* text, int x, int y) {
+    const auto makeLabel = [client, k](const char* name, const char* text, int x, int y) {
         auto* l = new QLabel(QString::fromLatin1(text), client);
         l->setObjectName(QString::fromLatin1(name));
-        l->setGeometry(x, y, 81, 25);
+        l->setGeometry(ScaledRect(x, y, 81, 25, k));
+        // A font the scale does not follow exactly still shows the whole caption: the label grows to the
+        // left, towards the window's edge.
+        const int need = l->fontMetrics().horizontalAdvance(l->text()) + 2;
+        if (need > l->width()) {
+            const int right = l->geometry().right();
+            l->setGeometry(std::max(0, right + 1 - need), l->y(), std::min(need, right + 1),
+                           std::max(l->height(), l->fontMetrics().height()));
+        }
         return l;
     };
-    const auto makeBox = [client](const char* name, const char* accessible, int x, int y, int w) {
+    const auto makeBox = [client, k](const char* name, const char* accessible, int x, int y, int w) {
         auto* t = new QLineEdit(client);
         t->setObjectName(QString::fromLatin1(name));
-        t->setGeometry(x, y, w, 28);
+        t->setGeometry(ScaledRect(x, y, w, 28, k));
         t->setReadOnly(true);
         // The whole request or answer is shown, however long: a line edit keeps only 32767 characters
         // unless told otherwise.
@@ -243,7 +254,7 @@ void FrmPelmora::buildWindow()
     // lays out only what is in view, its glyphs drawn without shaping (which only adds kerning here).
     m_txtSyntax = new LongLineBox(client);
     m_txtSyntax->setObjectName(QStringLiteral("TxtSyntax"));
-    m_txtSyntax->setGeometry(120, 592, 553, 28);
+    m_txtSyntax->setGeometry(ScaledRect(120, 592, 553, 28, k));
     m_txtSyntax->setAccessibleName(QStringLiteral("Syntax"));
     m_txtSyntax->setOpaqueOnWindow(true);
     QFont unshaped = m_txtSyntax->font();
@@ -253,7 +264,7 @@ void FrmPelmora::buildWindow()
     // The answer, rewritten at every transaction: a box that lays out and draws only what is in view.
     m_txtResponse = new LongLineBox(client);
     m_txtResponse->setObjectName(QStringLiteral("TxtResponse"));
-    m_txtResponse->setGeometry(120, 632, 553, 28);
+    m_txtResponse->setGeometry(ScaledRect(120, 632, 553, 28, k));
     m_txtResponse->setAccessibleName(QStringLiteral("Response"));
     m_txtResponse->setOpaqueOnWindow(true);
     // A port message is longer than the box: the tool tip shows it whole (answers, when they are short).
@@ -276,7 +287,7 @@ void FrmPelmora::buildWindow()
     QWidget::setTabOrder(m_txtSyntax, m_txtResponse);
 
     // From its place down to just above the Syntax box; a taller text scrolls there.
-    m_hintsView = new HintsView(QRect(168, 528, 672 - 168, 592 - 528), client);
+    m_hintsView = new HintsView(ScaledRect(168, 528, 672 - 168, 592 - 528, k), client);
     m_lblHints = m_hintsView->label();
 
     m_announcer = new Announcer(client);
@@ -285,12 +296,13 @@ void FrmPelmora::buildWindow()
     bar->setObjectName(QStringLiteral("StatusBarFrmMain"));
     bar->setSizeGripEnabled(false);
     // Tall enough for a prompt on two lines at the smallest readable size.
-    const int barHeight = std::max(kStatusBarHeightPx, StatusPanel::twoLinesHeight(bar->font()) + 4);
+    const int barHeight = std::max(ScaledPx(kStatusBarHeightPx, k), StatusPanel::twoLinesHeight(bar->font()) + 4);
     bar->setFixedHeight(barHeight);
     // The bar takes its height from the client area, which keeps room for the Response box.
-    client->setFixedSize(kClientWidthPx, std::max(kClientHeightPx - barHeight, kLowestControlPx));
-    m_panel1 = new StatusPanel(QStringLiteral("StatusPanel1"), QStringLiteral("Status panel 1"), 380, bar);
-    m_panel2 = new StatusPanel(QStringLiteral("StatusPanel2"), QStringLiteral("Status panel 2"), 300, bar);
+    client->setFixedSize(ScaledPx(kClientWidthPx, k),
+                         std::max(ScaledPx(kClientHeightPx, k) - barHeight, ScaledPx(kLowestControlPx, k)));
+    m_panel1 = new StatusPanel(QStringLiteral("StatusPanel1"), QStringLiteral("Status panel 1"), ScaledPx(380, k), bar);
+    m_panel2 = new StatusPanel(QStringLiteral("StatusPanel2"), QStringLiteral("Status panel 2"), ScaledPx(300, k), bar);
     for (QLabel* panel : {m_panel1, m_panel2})
         bar->addWidget(panel);
     layout()->setSizeConstraint(QLayout::SetFixedSize);

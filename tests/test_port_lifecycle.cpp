@@ -9,6 +9,8 @@
 #include <QFrame>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QToolTip>
 #include <QtTest>
@@ -235,6 +237,49 @@ private Q_SLOTS:
         QCOMPARE(child(w, "StatusPanel2")->width(), 300);
         QVERIFY(child(w, "StatusPanel2")->geometry().right() < w.statusBar()->width());
         QCOMPARE(w.statusBar()->objectName(), QStringLiteral("StatusBarFrmMain"));
+    }
+
+    // A large font scales the window with it: the box captions are whole, the grid keeps its shape, and
+    // hints taller than their room are reached by Tab and scrolled by the keyboard.
+    void largeFontScalesTheWindow_data()
+    {
+        QTest::addColumn<qreal>("pointSize");
+        QTest::newRow("18 pt") << 18.0;
+        QTest::newRow("24 pt") << 24.0;
+    }
+    void largeFontScalesTheWindow()
+    {
+        QFETCH(qreal, pointSize);
+        const QFont before = QApplication::font();
+        QFont large = before;
+        large.setPointSizeF(pointSize);
+        QApplication::setFont(large);
+        ConsoleFixture f;
+        QApplication::setFont(before);
+        FrmPelmora& w = *f.window;
+        for (const char* name : {"lblCommand", "LblSyntax", "LblResponse"}) {
+            auto* label = w.findChild<QLabel*>(QLatin1String(name));
+            QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
+            QVERIFY(label->geometry().right() < w.findChild<QWidget*>(QStringLiteral("TxtCommand"))->x());
+        }
+        const qreal grow = QFontMetricsF(large).height() / QFontMetricsF(before).height();
+        QVERIFY(w.commandButton(0x21)->width() >= qRound(105 * grow * 0.8));
+        // Same grid: 25h right of 21h, 22h below it.
+        QCOMPARE(w.commandButton(0x25)->y(), w.commandButton(0x21)->y());
+        QVERIFY(w.commandButton(0x22)->y() > w.commandButton(0x21)->geometry().bottom());
+
+        auto* hints = w.findChild<QScrollArea*>(QStringLiteral("HintsView"));
+        QCOMPARE(hints->focusPolicy(), Qt::NoFocus);
+        f.answerEveryRequest(0x20, QByteArray(400, 'A'));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.commandButton(0x21)->click();
+        QTRY_VERIFY(hints->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(hints->focusPolicy(), Qt::TabFocus);
+        hints->setFocus(Qt::TabFocusReason);
+        hints->verticalScrollBar()->setValue(0);
+        QTest::keyClick(hints, Qt::Key_PageDown);
+        QVERIFY(hints->verticalScrollBar()->value() > 0);
     }
 
     // Tab goes through the button grid row by row, then down the boxes.
