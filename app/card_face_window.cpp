@@ -30,8 +30,8 @@ constexpr char kSaveTitle[] = "Save Card Face";
 CardFaceView::CardFaceView(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("CardFaceView"));
-    setAccessibleName(QStringLiteral("Card face"));
     SetAccessibleRole(this, QAccessible::Graphic);
+    setAccessibleName(QStringLiteral("Card face"));
     setAccessibleDescription(QStringLiteral(
         "Picture of the card's face: in black what the unit has printed on it, in blue what the next print "
         "would add; the line below it names the dot under the mouse and counts the dots."));
@@ -101,8 +101,8 @@ CardFaceWindow::CardFaceWindow(CardFace& model, DialogService& dialogs, QWidget*
     : QWidget(parent, Qt::Window), m_dialogs(dialogs), m_model(model)
 {
     setObjectName(QStringLiteral("CardFaceWindow"));
-    setWindowTitle(QLatin1String(kTitle));
     SetAccessibleRole(this, QAccessible::Window);
+    setWindowTitle(QLatin1String(kTitle));
     setAccessibleDescription(QStringLiteral("The face of the card in the unit, as the transactions so far "
                                             "have printed and erased it."));
 

@@ -8,8 +8,9 @@ class QWidget;
 
 namespace pelmora {
 
-// The widget reads with this role from now on; its name, description and states stay Qt's. Only for
-// widgets that Qt has no interface of their own for (plain QWidget subclasses).
+// The widget reads with this role; its name, description and states stay Qt's. Only for widgets that Qt
+// has no interface of their own for (plain QWidget subclasses), and called before anything asks for the
+// widget's interface (setting its name or title does), as Qt keeps the first one it made.
 void SetAccessibleRole(QWidget* widget, QAccessible::Role role);
 
 } // namespace pelmora
