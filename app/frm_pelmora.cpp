@@ -8,6 +8,7 @@
 #include "dialogs.h"
 #include "hints_view.h"
 #include "long_line_box.h"
+#include "menu_bar_keys.h"
 #include "port_menu.h"
 #include "raw_packet_dialog.h"
 #include "serial_port.h"
@@ -337,6 +338,7 @@ void FrmPelmora::buildMenus()
             [this, setting] { menuBar()->setActiveAction(setting->menuAction()); });
     addAction(openMenus);
 
+    new MenuBarKeys(menuBar());
     QAction* about = menuBar()->addAction(QStringLiteral("&About"));
     about->setObjectName(QStringLiteral("Mnu_About"));
     connect(about, &QAction::triggered, this, [this] {

@@ -342,6 +342,35 @@ private Q_SLOTS:
                  QStringLiteral("Trelko Vantel/Corlis series Command Demonstration - Version 1.01"));
     }
 
+    // Walked onto About from an open menu, the keys went back to the window (X11): the arrows still move
+    // along the bar, Escape leaves it, and the button with the focus gets none of them.
+    void arrowsGoOnFromAboutWhenTheKeysAreInTheWindow()
+    {
+        ConsoleFixture f;
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        QMenuBar* bar = f.window->menuBar();
+        CommandButton* button = f.window->commandButton(0x21);
+        button->setFocus();
+        QAction* about = f.window->findChild<QAction*>(QStringLiteral("Mnu_About"));
+        bar->setActiveAction(about);
+        QVERIFY(!QApplication::activePopupWidget());
+        QTest::keyClick(button, Qt::Key_Right);
+        QCOMPARE(bar->activeAction()->text(), QStringLiteral("&Setting"));
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        bar->setActiveAction(about);
+        QTest::keyClick(button, Qt::Key_Left);
+        QCOMPARE(bar->activeAction()->text(), QStringLiteral("&Tools"));
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        bar->setActiveAction(about);
+        QTest::keyClick(button, Qt::Key_Escape);
+        QVERIFY(!bar->activeAction());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(button));
+        QVERIFY(f.port.writes.isEmpty());
+    }
+
     // The About box through the real message box: the title whole, only an OK button, no icon.
     void aboutBoxIsOkOnlyWithoutIcon()
     {
