@@ -69,13 +69,15 @@ def click(app, name):
 
 
 def waits_with_focus_on(app, button, rest_role, rest_name, answer):
-    focus_on(app, "push button", button)
+    # The two objects looked up first: during the short wait only their states are asked for.
+    rest = wait_for(f"the {rest_role} {rest_name!r}", lambda: find(app, rest_role, rest_name))
+    pressed = focus_on(app, "push button", button)
     key("space")
-    rest = wait_for(f"the focus on {rest_name!r} while {button!r} waits",
-                    lambda: focused_name(app) == (rest_role, rest_name), 10)
-    check(rest, f"while {button!r} waits the focus rests on the {rest_role} {rest_name!r}")
+    wait_for(f"the focus on {rest_name!r} while {button!r} waits",
+             lambda: rest.getState().contains(pyatspi.STATE_FOCUSED), 10)
+    check(True, f"while {button!r} waits the focus rests on the {rest_role} {rest_name!r}")
     note = wait_for(f"the notification {answer!r}", lambda: find(app, "notification", answer), 30)
-    wait_for(f"the focus back on {button!r}", lambda: focused_name(app) == ("push button", button), 10)
+    wait_for(f"the focus back on {button!r}", lambda: pressed.getState().contains(pyatspi.STATE_FOCUSED), 10)
     check(note.getState().contains(pyatspi.STATE_SHOWING) and not note.getState().contains(pyatspi.STATE_FOCUSABLE),
           f"{button!r}: the result {answer!r} shown as a notification that takes no focus; focus back on it")
 

@@ -113,16 +113,6 @@ def console_app():
     return None
 
 
-def focused(app):
-    for node in walk(app):
-        try:
-            if node.getState().contains(pyatspi.STATE_FOCUSED):
-                return node
-        except Exception:
-            continue
-    return None
-
-
 def key(name):
     subprocess.run(["xdotool", "key", name], check=True)
 
@@ -172,6 +162,9 @@ def stop_all():
 def press_on(app, button_name, expected_text, focus_while_waiting):
     """Focuses a button, presses Space and waits until Orca has spoken expected_text."""
     button = wait_for(f"the {button_name!r} button", lambda: find(app, "push button", button_name))
+    # Looked up first: during the short wait only its state is asked for.
+    rest = None if focus_while_waiting is None else wait_for(
+        f"the {focus_while_waiting!r} button", lambda: find(app, "push button", focus_while_waiting))
     button.queryComponent().grabFocus()
     wait_for(f"{button_name!r} focused", lambda: button.getState().contains(pyatspi.STATE_FOCUSED), 10)
     before = len(spoken())
@@ -179,9 +172,8 @@ def press_on(app, button_name, expected_text, focus_while_waiting):
     started = time.monotonic()
     key("space")
     if focus_while_waiting is not None:
-        rest = wait_for(f"the focus on {focus_while_waiting!r} while {button_name!r} waits",
-                        lambda: (lambda f: f if f is not None and f.name == focus_while_waiting else None)(
-                            focused(app)), 5)
+        wait_for(f"the focus on {focus_while_waiting!r} while {button_name!r} waits",
+                 lambda: rest.getState().contains(pyatspi.STATE_FOCUSED), 5)
         print(f"ok: while {button_name!r} waits the focus rests on {rest.name!r}")
     wait_for(f"Orca speaking {expected_text!r}",
              lambda: any(expected_text in line for line in spoken()[before:]), 30)
