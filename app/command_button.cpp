@@ -16,8 +16,8 @@ namespace pelmora {
 namespace {
 constexpr int kCaptionFlags = Qt::AlignCenter | Qt::TextWordWrap;
 
-// The caption as drawn: a line may also break after an opening parenthesis inside a word, so that a long word such as
-// "Expand(BlockMode)" does not keep the whole caption small. The caption itself stays as it is.
+// The caption as drawn: a line may also break after an opening parenthesis inside a word, so that a long word
+// such as "Expand(BlockMode)" does not keep the whole caption small. The caption itself stays as it is.
 QString DrawnCaption(const QString& caption)
 {
     static const QRegularExpression kInWord(QStringLiteral("(?<=\\S)\\("));

@@ -188,7 +188,8 @@ void FrmPelmora::buildWindow()
     for (const CommandInfo& c : CommandTable()) {
         auto* b = new CommandButton(QString::fromLatin1(c.caption), QString::fromLatin1(c.tag), client);
         b->setObjectName(QString::fromLatin1(c.button));
-        b->setGeometry(ScaledRect(kColumnLeftPx[c.column], kRowTopPx[c.row], kButtonWidthPx, kButtonHeightPx, k));
+        b->setGeometry(
+            ScaledRect(kColumnLeftPx[c.column], kRowTopPx[c.row], kButtonWidthPx, kButtonHeightPx, k));
         b->setAutoDefault(false);
         const CommandInfo* row = &c;
         connect(b, &QPushButton::clicked, this, [this, row] { runCommand(*row); });
@@ -201,8 +202,8 @@ void FrmPelmora::buildWindow()
     m_exitButton =
         new CommandButton(QString::fromLatin1(exitInfo.caption), QString::fromLatin1(exitInfo.tag), client);
     m_exitButton->setObjectName(QString::fromLatin1(exitInfo.button));
-    m_exitButton->setGeometry(
-        ScaledRect(kColumnLeftPx[exitInfo.column], kRowTopPx[exitInfo.row], kButtonWidthPx, kButtonHeightPx, k));
+    m_exitButton->setGeometry(ScaledRect(kColumnLeftPx[exitInfo.column], kRowTopPx[exitInfo.row],
+                                         kButtonWidthPx, kButtonHeightPx, k));
     connect(m_exitButton, &QPushButton::clicked, this, &FrmPelmora::CmdExit_Click);
     // Tab follows the grid, row by row, as the eye reads it, not the order of the command codes.
     std::vector<std::pair<int, QWidget*>> inGridOrder;
@@ -297,13 +298,16 @@ void FrmPelmora::buildWindow()
     bar->setObjectName(QStringLiteral("StatusBarFrmMain"));
     bar->setSizeGripEnabled(false);
     // Tall enough for a prompt on two lines at the smallest readable size.
-    const int barHeight = std::max(ScaledPx(kStatusBarHeightPx, k), StatusPanel::twoLinesHeight(bar->font()) + 4);
+    const int barHeight =
+        std::max(ScaledPx(kStatusBarHeightPx, k), StatusPanel::twoLinesHeight(bar->font()) + 4);
     bar->setFixedHeight(barHeight);
     // The bar takes its height from the client area, which keeps room for the Response box.
     client->setFixedSize(ScaledPx(kClientWidthPx, k),
                          std::max(ScaledPx(kClientHeightPx, k) - barHeight, ScaledPx(kLowestControlPx, k)));
-    m_panel1 = new StatusPanel(QStringLiteral("StatusPanel1"), QStringLiteral("Status panel 1"), ScaledPx(380, k), bar);
-    m_panel2 = new StatusPanel(QStringLiteral("StatusPanel2"), QStringLiteral("Status panel 2"), ScaledPx(300, k), bar);
+    m_panel1 = new StatusPanel(QStringLiteral("StatusPanel1"), QStringLiteral("Status panel 1"),
+                               ScaledPx(380, k), bar);
+    m_panel2 = new StatusPanel(QStringLiteral("StatusPanel2"), QStringLiteral("Status panel 2"),
+                               ScaledPx(300, k), bar);
     for (QLabel* panel : {m_panel1, m_panel2})
         bar->addWidget(panel);
     layout()->setSizeConstraint(QLayout::SetFixedSize);

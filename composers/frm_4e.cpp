@@ -59,7 +59,8 @@ QString BarcodeDataAsCharacters(const BarcodeModel& model)
         bool ok = false;
         const int value = data.mid(i, 2).toInt(&ok, 16);
         if (ok)
-            captions << Code128Caption(model.codeSet(), value).replace(QStringLiteral("&&"), QStringLiteral("&"));
+            captions
+                << Code128Caption(model.codeSet(), value).replace(QStringLiteral("&&"), QStringLiteral("&"));
     }
     return QStringLiteral("Barcode Data, as characters: ") + captions.join(QLatin1Char(' '));
 }

@@ -287,15 +287,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("next");
-        QTest::newRow("along a row") << "Cmd21" << "Cmd25";
-        QTest::newRow("end of a row to the next row") << "Cmd3B" << "Cmd22";
-        QTest::newRow("over the empty cells") << "Cmd32" << "Cmd40";
-        QTest::newRow("4Dh after 4Eh, 44h after it") << "Cmd4E" << "Cmd4D";
-        QTest::newRow("the cancels in turn") << "Cmd54" << "Cmd55";
-        QTest::newRow("reset to the last row") << "Cmd5F" << "Cmd58";
-        QTest::newRow("Exit last of the grid") << "Cmd91" << "CmdExit";
-        QTest::newRow("then the boxes") << "CmdExit" << "TxtCommand";
-        QTest::newRow("down the boxes") << "TxtSyntax" << "TxtResponse";
+        QTest::newRow("along a row") << "Cmd21"
+                                     << "Cmd25";
+        QTest::newRow("end of a row to the next row") << "Cmd3B"
+                                                      << "Cmd22";
+        QTest::newRow("over the empty cells") << "Cmd32"
+                                              << "Cmd40";
+        QTest::newRow("4Dh after 4Eh, 44h after it") << "Cmd4E"
+                                                     << "Cmd4D";
+        QTest::newRow("the cancels in turn") << "Cmd54"
+                                             << "Cmd55";
+        QTest::newRow("reset to the last row") << "Cmd5F"
+                                               << "Cmd58";
+        QTest::newRow("Exit last of the grid") << "Cmd91"
+                                               << "CmdExit";
+        QTest::newRow("then the boxes") << "CmdExit"
+                                        << "TxtCommand";
+        QTest::newRow("down the boxes") << "TxtSyntax"
+                                        << "TxtResponse";
     }
     void tabFollowsTheGrid()
     {
@@ -335,7 +344,8 @@ private Q_SLOTS:
             QTest::keyClick(f.window->menuBar(), Qt::Key_Right);
             reached << f.window->menuBar()->activeAction()->text();
         }
-        QCOMPARE(reached, (QStringList{QStringLiteral("&View"), QStringLiteral("&Tools"), QStringLiteral("&About")}));
+        QCOMPARE(reached,
+                 (QStringList{QStringLiteral("&View"), QStringLiteral("&Tools"), QStringLiteral("&About")}));
         QTest::keyClick(f.window->menuBar(), Qt::Key_Return);
         QCOMPARE(f.dialogs.asked.size(), 1);
         QCOMPARE(f.dialogs.asked.first().title,

@@ -266,9 +266,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("restsOn");
         QTest::newRow("active window, 59h") << true << 0x59 << QStringLiteral("TxtResponse");
         QTest::newRow("window not yet active, 59h") << false << 0x59 << QStringLiteral("TxtResponse");
-        QTest::newRow("active window, 95h, Exit next in the chain") << true << 0x95 << QStringLiteral("TxtResponse");
+        QTest::newRow("active window, 95h, Exit next in the chain")
+            << true << 0x95 << QStringLiteral("TxtResponse");
         QTest::newRow("active window, 21h waits for a card") << true << 0x21 << QStringLiteral("Cmd54");
-        QTest::newRow("active window, 52h waits for the cleaning card") << true << 0x52 << QStringLiteral("Cmd54");
+        QTest::newRow("active window, 52h waits for the cleaning card")
+            << true << 0x52 << QStringLiteral("Cmd54");
         QTest::newRow("window not yet active, 22h") << false << 0x22 << QStringLiteral("Cmd54");
     }
     void keyboardFocusComesBackToTheClickedButton()
