@@ -79,6 +79,16 @@ QString refusalReason(const QString& path)
         return systemReason(EACCES);
     return {};
 }
+
+// The file a save to path really writes: the end of the links from path on, whether it exists or not
+// (a dangling link names where the file will be made). A loop of links is left to the opening to report.
+QString linkedFile(const QString& path)
+{
+    QFileInfo info(path);
+    for (int hops = 0; hops < 40 && info.isSymLink(); ++hops)
+        info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? path : info.filePath();
+}
 } // namespace
 
 LogFormat LogFormatFor(const QString& path, const QString& selectedFilter)
@@ -687,10 +697,12 @@ bool TransactionLogWindow::saveTo(const QString& path, LogFormat format, QString
             *error = reason;
         return false;
     };
-    const QString refusal = refusalReason(path);
+    // The file itself, not the link: the link stays and leads to the new file.
+    const QString target = linkedFile(path);
+    const QString refusal = refusalReason(target);
     if (!refusal.isEmpty())
         return fail(refusal);
-    QSaveFile file(path);
+    QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());
     // After a failed write QSaveFile keeps the system's reason for commit(), which then removes the
@@ -703,16 +715,30 @@ bool TransactionLogWindow::saveTo(const QString& path, LogFormat format, QString
 
 void TransactionLogWindow::saveAs()
 {
+    const QString title = QStringLiteral("Save Transaction Log");
     QString filter;
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save Transaction Log"),
-                                                      QStringLiteral("transactions.csv"),
-                                                      QStringLiteral("CSV (*.csv);;Text (*.txt)"), &filter);
+    // The dialog does not ask whether to replace: what cannot be written is refused before any question.
+    const QString path = QFileDialog::getSaveFileName(this, title, QStringLiteral("transactions.csv"),
+                                                      QStringLiteral("CSV (*.csv);;Text (*.txt)"), &filter,
+                                                      QFileDialog::DontConfirmOverwrite);
     if (path.isEmpty())
         return;
-    QString error;
-    if (!saveTo(path, LogFormatFor(path, filter), &error))
-        QMessageBox::warning(this, QStringLiteral("Save Transaction Log"),
-                             QStringLiteral("Could not write %1: %2").arg(path, error));
+    const QString target = linkedFile(path);
+    const QString named = target == path ? path : QStringLiteral("%1 (a link to %2)").arg(path, target);
+    QString error = refusalReason(target);
+    if (error.isEmpty() && QFileInfo::exists(target) &&
+        QMessageBox::question(this, title,
+                              QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(named)) !=
+            QMessageBox::Yes)
+        return;
+    if (!error.isEmpty() || !saveTo(target, LogFormatFor(path, filter), &error)) {
+        QMessageBox::warning(this, title, QStringLiteral("Could not write %1: %2").arg(named, error));
+        return;
+    }
+    if (target != path)
+        QMessageBox::information(
+            this, title,
+            QStringLiteral("The log was saved to %1, where the link %2 leads.").arg(target, path));
 }
 
 } // namespace pelmora

@@ -10,6 +10,8 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -138,6 +140,36 @@ void answerFileDialog(const QString& path, const QString& filter)
         QMetaObject::invokeMethod(dialog, "accept");
     });
 }
+
+// Answers every message box as it comes (a question with replace), and keeps what each said, in order:
+// "warning: ...", "question: ...", "information: ...".
+class BoxAnswerer {
+public:
+    explicit BoxAnswerer(bool replace)
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, replace] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || m_answered.contains(box))
+                return;
+            m_answered << box;
+            const QString kind = box->icon() == QMessageBox::Warning    ? QStringLiteral("warning")
+                                 : box->icon() == QMessageBox::Question ? QStringLiteral("question")
+                                                                        : QStringLiteral("information");
+            said << kind + QStringLiteral(": ") + box->text();
+            if (box->icon() == QMessageBox::Question)
+                box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+            else
+                box->accept();
+        });
+        m_timer.start();
+    }
+    QStringList said;
+
+private:
+    QTimer m_timer;
+    QList<QPointer<QMessageBox>> m_answered;
+};
 
 } // namespace
 
@@ -521,6 +553,78 @@ private Q_SLOTS:
         log.saveAs();
         const QByteArray saved = contentOf(path);
         QVERIFY2(saved.startsWith(csv ? "Time,Command," : "Time\tCommand\t"), saved.left(40).constData());
+    }
+    // GIVEN something at the chosen name WHEN the log is saved there through Save As THEN what cannot be
+    // written is refused before any question; a link is followed, the question and the message name the
+    // file really written, and the link stays a link.
+    void saveAsRefusesFirstAndFollowsLinks_data()
+    {
+        QTest::addColumn<QString>("there");    // what the chosen name holds
+        QTest::addColumn<bool>("replace");     // the answer to the question, if one comes
+        QTest::addColumn<QStringList>("said"); // the boxes in order; %1 the name chosen, %2 the file behind
+        QTest::addColumn<bool>("written");
+        const QString refused =
+            QStringLiteral("warning: Could not write %1 (a link to %2): Not a regular file");
+        QTest::newRow("a fifo") << "fifo" << true
+                                << QStringList{QStringLiteral(
+                                       "warning: Could not write %1: Not a regular file")}
+                                << false;
+        QTest::newRow("a link to a device node") << "link to device" << true << QStringList{refused} << false;
+        QTest::newRow("a link to a fifo") << "link to fifo" << true << QStringList{refused} << false;
+        QTest::newRow("a dangling link")
+            << "dangling link" << true
+            << QStringList{QStringLiteral("information: The log was saved to %2, where the link %1 leads.")}
+            << true;
+        QTest::newRow("a link to a file, replaced")
+            << "link to file" << true
+            << QStringList{QStringLiteral("question: %1 (a link to %2) already exists."),
+                           QStringLiteral("information: The log was saved to %2, where the link %1 leads.")}
+            << true;
+        QTest::newRow("a file, kept")
+            << "file" << false << QStringList{QStringLiteral("question: %1 already exists.")} << false;
+        QTest::newRow("a file, replaced")
+            << "file" << true << QStringList{QStringLiteral("question: %1 already exists.")} << true;
+    }
+    void saveAsRefusesFirstAndFollowsLinks()
+    {
+        QFETCH(QString, there);
+        QFETCH(bool, replace);
+        QFETCH(QStringList, said);
+        QFETCH(bool, written);
+        TransactionLogWindow log;
+        fill(log, 2);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("log.csv"));
+        const bool linked = there.contains(QLatin1String("link"));
+        const QString behind = linked ? dir.filePath(QStringLiteral("behind.csv")) : path;
+        const QByteArray local = QFile::encodeName(behind);
+        if (there.endsWith(QLatin1String("device"))) {
+            if (::mknod(local.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+                QSKIP("no permission to make a device node");
+        } else if (there.endsWith(QLatin1String("fifo"))) {
+            QCOMPARE(::mkfifo(local.constData(), 0666), 0);
+        } else if (there.endsWith(QLatin1String("file"))) {
+            QFile old(behind);
+            QVERIFY(old.open(QIODevice::WriteOnly) && old.write(kOldContent) > 0);
+        }
+        if (linked)
+            QVERIFY(QFile::link(behind, path));
+        const mode_t typeBefore = fileType(behind);
+
+        BoxAnswerer boxes(replace);
+        answerFileDialog(path, QStringLiteral("CSV (*.csv)"));
+        log.saveAs();
+
+        QCOMPARE(boxes.said.size(), said.size());
+        for (int i = 0; i < said.size(); ++i)
+            QVERIFY2(boxes.said.at(i).startsWith(said.at(i).arg(path, behind)), qPrintable(boxes.said.at(i)));
+        QCOMPARE(QFileInfo(path).isSymLink(), linked);
+        if (written)
+            QVERIFY(contentOf(behind).startsWith("Time,Command,"));
+        else if (typeBefore == S_IFREG)
+            QCOMPARE(contentOf(behind), kOldContent);
+        else
+            QCOMPARE(fileType(behind), typeBefore);
     }
 };
 
