@@ -61,7 +61,8 @@ void printOut(const QString& text)
 
 int usageError(const QString& text)
 {
-    printErr(QStringLiteral("pelmora-cli: ") + text);
+    // Usage errors quote what the operator typed or a run file holds.
+    printErr(QStringLiteral("pelmora-cli: ") + EscapeControls(text));
     return kExitUsage;
 }
 
@@ -314,7 +315,7 @@ int main(int argc, char* argv[])
     QString error;
     std::unique_ptr<SerialPortService> port = openPort(inv.port, inv.baud, &error);
     if (!port) {
-        printErr(QStringLiteral("pelmora-cli: %1: %2").arg(inv.port, error));
+        printErr(EscapeControls(QStringLiteral("pelmora-cli: %1: %2").arg(inv.port, error)));
         return kExitPort;
     }
     TransactionEngine engine(*port);

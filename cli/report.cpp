@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include "charset.h"
 #include "codec.h"
 #include "response.h"
 #include "transaction_engine.h"
@@ -63,6 +64,20 @@ QString JsonLine(const TransactionOutcome& outcome)
     o.insert(QStringLiteral("resends"), outcome.resends);
     o.insert(QStringLiteral("durationMs"), outcome.durationMs);
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+QString EscapeControls(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
+            out += BytePlaceholder(static_cast<unsigned char>(u));
+        else
+            out += c;
+    }
+    return out;
 }
 
 } // namespace pelmora::cli
