@@ -5,6 +5,7 @@
 #include "network_port.h"
 #include "pty_peer.h"
 #include "qt_serial_port.h"
+#include "sanitized.h"
 #include "serial_server.h"
 #include "telnet_codec.h"
 
@@ -33,33 +34,6 @@ using namespace pelmora::telnet;
 namespace {
 
 constexpr int kShortTimeoutMs = 300;
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PELMORA_TEST_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) && !defined(PELMORA_TEST_SANITIZED)
-#define PELMORA_TEST_SANITIZED 1
-#endif
-// Under the sanitizers resident memory is their shadow and their held-back blocks: not measured there.
-#ifdef PELMORA_TEST_SANITIZED
-constexpr bool kResidentMeasured = false;
-#else
-constexpr bool kResidentMeasured = true;
-#endif
-
-// This process's resident memory in KiB.
-qint64 residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
 
 QByteArray allByteValues()
 {
@@ -560,7 +534,7 @@ private Q_SLOTS:
         QSignalSpy ready(&port, &NetworkPort::readyForData);
         QVERIFY(port.open());
         QTRY_COMPARE(ready.count(), 1);
-        const qint64 residentBefore = residentKiB();
+        const qint64 heldBefore = HeldKiB();
 
         // The longest the thread goes without running a 10 ms timer.
         QElapsedTimer clock;
@@ -582,9 +556,9 @@ private Q_SLOTS:
         }
         tick.stop();
         QVERIFY2(longestPause < 500, qPrintable(QString::number(longestPause)));
-        if (kResidentMeasured)
-            QVERIFY2(residentKiB() - residentBefore < 64 * 1024,
-                     qPrintable(QString::number(residentKiB() - residentBefore)));
+        // Nothing piles up: neither answers to the server nor data for it.
+        const qint64 grown = HeldKiB() - heldBefore;
+        QVERIFY2(grown < 64 * 1024, qPrintable(QString::number(grown)));
         if (lost) {
             QCOMPARE(lostSpy.count(), 1);
             const QString reason = lostSpy.at(0).at(0).toString();

@@ -2,11 +2,9 @@
 // in the middle of an answer, a standard output that nobody reads, a console line without end, a link
 // path that holds something else. Each time the unit keeps its memory bounded, answers the next host
 // with its own answer only, leaves what is not its own alone, and ends on quit.
+#include "sanitized.h"
+
 #include <QtTest>
-
-#include <optional>
-
-#include <sys/stat.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,30 +14,20 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <optional>
+
 extern char** environ;
+
+using namespace pelmora::test;
 
 namespace {
 
 constexpr char kRomAnswer[] = "\x06\x02\x58\x20RWSIM Ver 1.00\x03";
 constexpr char kRomRequest[] = "\x02\x58\x03\x5B";
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PELMORA_TEST_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) && !defined(PELMORA_TEST_SANITIZED)
-#define PELMORA_TEST_SANITIZED 1
-#endif
-
 // What the unit may hold resident at its peak and once the host has gone. Under the sanitizers, with
-// their shadow memory and freed blocks held back, the figures say nothing about the unit: only the
+// their shadow memory and freed blocks held back, the unit's figures say nothing about it: only the
 // outcome is checked there.
-#ifdef PELMORA_TEST_SANITIZED
-constexpr bool kResidentMeasured = false;
-#else
-constexpr bool kResidentMeasured = true;
-#endif
 constexpr qint64 kPeakLimitKiB = 250 * 1024;
 constexpr qint64 kAfterLimitKiB = 120 * 1024;
 // Requests whose answers (21 bytes each) pass the queue in number: millions of short answers.
@@ -48,7 +36,7 @@ constexpr qint64 kFedRequestBytes = qint64(20) * 1024 * 1024;
 // The queue holds 80 MiB; the sanitizers keep freed blocks a while, and their own tables.
 // Bursts of 48 MiB: six pass the queue well beyond what it holds; under the sanitizers, slow to make
 // noise, two still pass it.
-#ifdef __SANITIZE_ADDRESS__
+#ifdef PELMORA_SANITIZED
 constexpr qint64 kResidentLimitKiB = 800 * 1024;
 constexpr int kBursts = 2;
 #else
@@ -140,17 +128,11 @@ public:
     }
 
     // Resident memory in KiB: now (VmRSS) or at its peak so far (VmHWM).
-    [[nodiscard]] qint64 residentKiB(const QByteArray& field = "VmRSS:") const
+    [[nodiscard]] qint64 residentKiB() const { return ProcessStatusKiB(QString::number(m_pid), "VmRSS:"); }
+    [[nodiscard]] qint64 peakResidentKiB() const
     {
-        QFile status(QStringLiteral("/proc/%1/status").arg(m_pid));
-        if (!status.open(QIODevice::ReadOnly))
-            return -1;
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith(field))
-                return line.mid(field.size()).trimmed().split(' ').first().toLongLong();
-        return -1;
+        return ProcessStatusKiB(QString::number(m_pid), "VmHWM:");
     }
-    [[nodiscard]] qint64 peakResidentKiB() const { return residentKiB("VmHWM:"); }
 
     // Writes bytes to the console as fast as the unit takes them, in one piece or in many.
     void consoleBytes(const QByteArray& bytes)
@@ -374,14 +356,14 @@ private Q_SLOTS:
         QVERIFY(said.contains("Console commands"));
         QVERIFY(said.contains(host ? "The host does not read" : "longer than 65536 bytes is no command"));
         const qint64 peak = unit.peakResidentKiB();
-        if (kResidentMeasured)
+        if (!kSanitized)
             QVERIFY2(peak > 0 && peak < kPeakLimitKiB, qPrintable(QString::number(peak)));
         if (host) {
             idle.reset();
             QVERIFY(unit.readUntil("The host closed the line", 5000).contains("thrown away"));
         }
         const qint64 after = unit.residentKiB();
-        if (kResidentMeasured)
+        if (!kSanitized)
             QVERIFY2(after > 0 && after < kAfterLimitKiB, qPrintable(QString::number(after)));
         Host next(unit.device());
         next.send(kRomRequest);
