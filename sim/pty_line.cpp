@@ -21,6 +21,7 @@ namespace pelmora::sim {
 namespace {
 constexpr int kBitsPerByte = 10;
 constexpr int kReadChunkBytes = 4096;
+constexpr qsizetype kReadLimitBytes = 64 * 1024;
 // Short answers are joined into blocks of this size: a queue of millions of 20-byte answers would
 // otherwise cost far more in allocations and their bookkeeping than in the bytes themselves, and leave
 // the heap too scattered to give back once the queue is thrown away.
@@ -137,9 +138,11 @@ void PtyLine::onReadable()
     // A host's open comes before its request: know the hosts first, so the close of the last host is
     // never taken for the close of this one.
     pollHosts();
+    // At most kReadLimitBytes a time: a host that writes without pause would otherwise keep this loop
+    // going, and its requests would pile up unanswered while the console and the timers wait.
     QByteArray bytes;
     char buf[kReadChunkBytes];
-    while (true) {
+    while (bytes.size() < kReadLimitBytes) {
         const ssize_t n = ::read(m_master, buf, sizeof buf);
         if (n > 0) {
             bytes.append(buf, static_cast<int>(n));
