@@ -4,12 +4,28 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#endif
+
 namespace pelmora {
 
 namespace {
 // Taken from the system at most this much at a time: a server sending without pause leaves the thread
 // time for everything else between two reads.
 constexpr qint64 kReadBufferBytes = 64 * 1024;
+
+// The system's send buffer has room: what waits in the socket goes on its next turn.
+bool systemTakesMore(qintptr descriptor)
+{
+#ifdef Q_OS_UNIX
+    pollfd p{static_cast<int>(descriptor), POLLOUT, 0};
+    return descriptor >= 0 && ::poll(&p, 1, 0) > 0 && (p.revents & POLLOUT);
+#else
+    Q_UNUSED(descriptor);
+    return false;
+#endif
+}
 } // namespace
 
 NetworkPort::NetworkPort(QObject* parent) : SerialPortService(parent), m_socket(new QTcpSocket(this))
@@ -199,7 +215,7 @@ void NetworkPort::sendSession()
 bool NetworkPort::serverStoppedReading()
 {
     const qint64 waiting = m_socket->bytesToWrite();
-    if (waiting <= kMaxUnsentBytes)
+    if (waiting <= kMaxUnsentBytes || systemTakesMore(m_socket->socketDescriptor()))
         return false;
     fail(QStringLiteral("the server does not read what is sent to it (%1 KiB wait to be sent)")
              .arg((waiting + 1023) / 1024));

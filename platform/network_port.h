@@ -15,8 +15,9 @@ class NetworkPort final : public SerialPortService {
     Q_OBJECT
 public:
     static constexpr int kConnectTimeoutMs = kNetworkConnectTimeoutMs;
-    // What may wait to be sent once the system's own buffers are full: beyond it the server is taken
-    // to read nothing, and the port is lost. One write of any size is always taken.
+    // What may wait to be sent once the system takes no more: beyond it the server is taken to read
+    // nothing, and the port is lost. While the system still takes bytes, any amount may wait for the
+    // socket's next turn (a large request, or its resend byte by byte).
     static constexpr qint64 kMaxUnsentBytes = 64 * 1024;
 
     explicit NetworkPort(QObject* parent = nullptr);

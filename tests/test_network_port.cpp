@@ -574,6 +574,24 @@ private Q_SLOTS:
         QCOMPARE(sent.count(Command(kDont, 200)), 1);
     }
 
+    // A request far above the bound, written whole and then byte by byte as a resend is, goes out to a
+    // server that reads: what waits for the socket's next turn is not taken for a server that does not.
+    void largeRequestWrittenByteByByteReachesAReadingServer()
+    {
+        ScriptedServer server(true);
+        NetworkPort port;
+        port.setPortName(server.url());
+        QSignalSpy lost(&port, &SerialPortService::lost);
+        QVERIFY(port.open());
+        QTRY_VERIFY(port.isReady());
+        const QByteArray request(3 * NetworkPort::kMaxUnsentBytes, 'x');
+        QVERIFY(port.write(request));
+        for (const char b : request)
+            QVERIFY(port.write(QByteArray(1, b)));
+        QTRY_COMPARE(server.data.size(), 2 * request.size());
+        QVERIFY(lost.isEmpty());
+    }
+
     // --- Through ser2net in front of a pseudo-terminal, raw and with RFC 2217. ---
 
     void throughSer2net_data()
