@@ -5,13 +5,12 @@
 #include "console_fixture.h"
 #include "transaction.h"
 #include "transaction_log.h"
+#include "transaction_view.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QHeaderView>
-#include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -140,36 +139,6 @@ void answerFileDialog(const QString& path, const QString& filter)
         QMetaObject::invokeMethod(dialog, "accept");
     });
 }
-
-// Answers every message box as it comes (a question with replace), and keeps what each said, in order:
-// "warning: ...", "question: ...", "information: ...".
-class BoxAnswerer {
-public:
-    explicit BoxAnswerer(bool replace)
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this, replace] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || m_answered.contains(box))
-                return;
-            m_answered << box;
-            const QString kind = box->icon() == QMessageBox::Warning    ? QStringLiteral("warning")
-                                 : box->icon() == QMessageBox::Question ? QStringLiteral("question")
-                                                                        : QStringLiteral("information");
-            said << kind + QStringLiteral(": ") + box->text();
-            if (box->icon() == QMessageBox::Question)
-                box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
-            else
-                box->accept();
-        });
-        m_timer.start();
-    }
-    QStringList said;
-
-private:
-    QTimer m_timer;
-    QList<QPointer<QMessageBox>> m_answered;
-};
 
 } // namespace
 
@@ -554,6 +523,24 @@ private Q_SLOTS:
         const QByteArray saved = contentOf(path);
         QVERIFY2(saved.startsWith(csv ? "Time,Command," : "Time\tCommand\t"), saved.left(40).constData());
     }
+
+    // The window's log asks through the window's dialogs: the file name, then why it could not be written.
+    void saveAsAsksThroughTheDialogService()
+    {
+        test::ScriptedDialogs dialogs;
+        TransactionLogWindow log(nullptr, &dialogs);
+        fill(log, 1);
+        QTemporaryDir dir;
+        dialogs.answerSaveFile(dir.path(), QStringLiteral("CSV (*.csv)")); // a folder is no file
+        log.saveAs();
+        QCOMPARE(dialogs.asked.size(), 2);
+        QCOMPARE(dialogs.asked[0].kind, test::AskedDialog::SaveFile);
+        QCOMPARE(dialogs.asked[0].text, QStringLiteral("transactions.csv"));
+        QCOMPARE(dialogs.asked[1].kind, test::AskedDialog::MsgBox);
+        QVERIFY(dialogs.asked[1].text.startsWith(QStringLiteral("Could not write ") + dir.path()));
+        QCOMPARE(dialogs.asked[1].buttons, MsgBoxStyle::OkOnly + MsgBoxStyle::Exclamation);
+        QVERIFY(QFileInfo(dir.path()).isDir());
+    }
     // GIVEN something at the chosen name WHEN the log is saved there through Save As THEN what cannot be
     // written is refused before any question; a link is followed, the question and the message name the
     // file really written, and the link stays a link.
@@ -565,21 +552,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("written");
         const QString refused =
             QStringLiteral("warning: Could not write %1 (a link to %2): Not a regular file");
+        const QString followed =
+            QStringLiteral("information: The log was saved to %2, where the link %1 leads.");
         QTest::newRow("a fifo") << "fifo" << true
                                 << QStringList{QStringLiteral(
                                        "warning: Could not write %1: Not a regular file")}
                                 << false;
         QTest::newRow("a link to a device node") << "link to device" << true << QStringList{refused} << false;
         QTest::newRow("a link to a fifo") << "link to fifo" << true << QStringList{refused} << false;
-        QTest::newRow("a dangling link")
-            << "dangling link" << true
-            << QStringList{QStringLiteral("information: The log was saved to %2, where the link %1 leads.")}
-            << true;
+        QTest::newRow("a dangling link") << "dangling link" << true << QStringList{followed} << true;
         QTest::newRow("a link to a file, replaced")
             << "link to file" << true
-            << QStringList{QStringLiteral("question: %1 (a link to %2) already exists."),
-                           QStringLiteral("information: The log was saved to %2, where the link %1 leads.")}
-            << true;
+            << QStringList{QStringLiteral("question: %1 (a link to %2) already exists."), followed} << true;
         QTest::newRow("a file, kept")
             << "file" << false << QStringList{QStringLiteral("question: %1 already exists.")} << false;
         QTest::newRow("a file, replaced")
@@ -591,7 +575,8 @@ private Q_SLOTS:
         QFETCH(bool, replace);
         QFETCH(QStringList, said);
         QFETCH(bool, written);
-        TransactionLogWindow log;
+        test::ScriptedDialogs dialogs;
+        TransactionLogWindow log(nullptr, &dialogs);
         fill(log, 2);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("log.csv"));
@@ -611,13 +596,22 @@ private Q_SLOTS:
             QVERIFY(QFile::link(behind, path));
         const mode_t typeBefore = fileType(behind);
 
-        BoxAnswerer boxes(replace);
-        answerFileDialog(path, QStringLiteral("CSV (*.csv)"));
+        dialogs.answerSaveFile(path, QStringLiteral("CSV (*.csv)"));
+        dialogs.answerMsgBox(replace ? MsgBoxResult::Yes : MsgBoxResult::No); // taken by the question only
         log.saveAs();
 
-        QCOMPARE(boxes.said.size(), said.size());
+        QStringList boxes;
+        for (const test::AskedDialog& a : dialogs.asked) {
+            if (a.kind != test::AskedDialog::MsgBox)
+                continue;
+            const QString kind = a.buttons == MsgBoxStyle::YesNo          ? QStringLiteral("question")
+                                 : (a.buttons & MsgBoxStyle::Exclamation) ? QStringLiteral("warning")
+                                                                          : QStringLiteral("information");
+            boxes << kind + QStringLiteral(": ") + a.text;
+        }
+        QCOMPARE(boxes.size(), said.size());
         for (int i = 0; i < said.size(); ++i)
-            QVERIFY2(boxes.said.at(i).startsWith(said.at(i).arg(path, behind)), qPrintable(boxes.said.at(i)));
+            QVERIFY2(boxes.at(i).startsWith(said.at(i).arg(path, behind)), qPrintable(boxes.at(i)));
         QCOMPARE(QFileInfo(path).isSymLink(), linked);
         if (written)
             QVERIFY(contentOf(behind).startsWith("Time,Command,"));
