@@ -97,7 +97,7 @@ void TestLineMonitorWindow::toolsMenuOpensIt()
     ConsoleFixture console;
     auto* action = console.window->findChild<QAction*>(QStringLiteral("Mnu_LineMonitor"));
     QVERIFY(action);
-    QCOMPARE(action->text(), QStringLiteral("Line Monitor..."));
+    QCOMPARE(action->text(), QStringLiteral("&Line Monitor..."));
     action->trigger();
     auto* window = console.window->findChild<LineMonitorWindow*>();
     QVERIFY(window && window->isVisible());
