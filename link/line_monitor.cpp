@@ -214,11 +214,14 @@ bool LineMonitor::openHost(const QString& linkPath, const LineSettings& settings
     m_base = settings;
     m_hostSettings = TerminalSettingsText(m_master, m_base);
     if (!linkPath.isEmpty()) {
+        // Only a link such as this one makes (to a pseudo-terminal, or to nothing any more) is replaced.
         const QFileInfo existing(linkPath);
         if (existing.exists() || existing.isSymLink()) {
-            if (!existing.isSymLink()) {
-                *error =
-                    QStringLiteral("%1 exists and is not a symbolic link: it is left alone").arg(linkPath);
+            const QString target = existing.symLinkTarget();
+            if (!existing.isSymLink() ||
+                (QFileInfo::exists(target) && !target.startsWith(QLatin1String("/dev/pts/")))) {
+                *error = QStringLiteral("%1 exists and is not a link to a pseudo-terminal: it is left alone")
+                             .arg(linkPath);
                 return false;
             }
             ::unlink(linkPath.toLocal8Bit().constData());
@@ -260,7 +263,9 @@ void LineMonitor::close()
     delete m_writeNotifier;
     m_writeNotifier = nullptr;
 #ifdef Q_OS_UNIX
-    if (!m_linkPath.isEmpty() && QFileInfo(m_linkPath).isSymLink())
+    // Removed only while it is still ours: another monitor may have taken the path over meanwhile.
+    if (!m_linkPath.isEmpty() && QFileInfo(m_linkPath).isSymLink() &&
+        QFileInfo(m_linkPath).symLinkTarget() == m_hostPath)
         ::unlink(m_linkPath.toLocal8Bit().constData());
     for (int* fd : {&m_master, &m_keeper}) {
         if (*fd >= 0)

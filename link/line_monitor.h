@@ -40,7 +40,7 @@ public:
 
     // The unit on device (any device text the console takes) at settings ("9600,N,8,1"); the program's
     // end is a new pseudo-terminal, also reachable as linkPath when it is not empty (a link made by us;
-    // an existing file that is not a symbolic link is left alone and refused).
+    // an existing file is replaced only when it is a link to a pseudo-terminal or to nothing).
     bool openRelay(const QString& device, const QString& settings, const QString& linkPath, QString* error);
     // A two-port tap: toUnitDevice carries what the host sends, fromUnitDevice what the unit sends.
     bool openTap(const QString& toUnitDevice, const QString& fromUnitDevice, const QString& settings,

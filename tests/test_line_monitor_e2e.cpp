@@ -191,6 +191,7 @@ private slots:
     void relayAtLineSpeedLosesNothing();
     void tapListensToBothPortsAndSendsNothing();
     void unitThatStopsReadingHoldsTheHostNotTheUnit();
+    void linkLeavesOtherFilesAlone();
     void captureReadsBackInTshark();
 };
 
@@ -570,6 +571,30 @@ void TestLineMonitorE2e::initTestCase()
 {
     // Pseudo-terminals and the simulated unit: POSIX only.
     QVERIFY(QFileInfo::exists(QStringLiteral(PELMORA_UNIT_PATH)));
+}
+
+void TestLineMonitorE2e::linkLeavesOtherFilesAlone()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("notes.txt"));
+    QFile notes(file);
+    QVERIFY(notes.open(QIODevice::WriteOnly) && notes.write("keep") == 4);
+    notes.close();
+    const QString toFile = dir.filePath(QStringLiteral("to-notes"));
+    QVERIFY(QFile::link(file, toFile));
+    // A file, or a link to one, is refused and left as it was; nothing is opened for the program.
+    for (const QString& link : {file, toFile}) {
+        QProcess monitor;
+        monitor.start(QStringLiteral(PELMORA_CLI_PATH),
+                      {QStringLiteral("monitor"), QStringLiteral("--port"), QStringLiteral("/dev/ptmx"),
+                       QStringLiteral("--link"), link});
+        QVERIFY(monitor.waitForFinished(kStartMs));
+        QCOMPARE(monitor.exitCode(), 3);
+        QVERIFY(monitor.readAllStandardError().contains("left alone"));
+    }
+    QCOMPARE(QFileInfo(toFile).symLinkTarget(), file);
+    QVERIFY(notes.open(QIODevice::ReadOnly));
+    QCOMPARE(notes.readAll(), QByteArray("keep"));
 }
 
 QTEST_GUILESS_MAIN(TestLineMonitorE2e)
