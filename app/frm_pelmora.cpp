@@ -18,10 +18,12 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -81,6 +83,9 @@ FrmPelmora::FrmPelmora(SerialPortService& port, DialogService& dialogs, StartOpt
     });
 
     buildWindow();
+    for (auto& [code, button] : m_buttons)
+        button->installEventFilter(this);
+    m_hintsView->viewport()->installEventFilter(this);
     buildMenus();
     buildExtraMenus();
     connectEngine();
@@ -118,20 +123,58 @@ bool FrmPelmora::event(QEvent* event)
             return true;
         }
         m_paintPending = false;
+        // Only an answer's paint paces the next answer: the clicked button's own repaint, a moment
+        // before the request, would otherwise hold back every answer that follows a real click.
+        if (m_endedSincePaint)
+            m_sinceAnswerPaint.start();
         m_endedSincePaint = false;
-        m_sincePaint.start();
+        fitHeldLayout();
     }
     return QMainWindow::event(event);
+}
+
+bool FrmPelmora::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_hintsView->viewport()) {
+        // The hint's new text is laid out with the paint, after the request has gone out.
+        if (event->type() == QEvent::LayoutRequest && paintWaitNs() > 0) {
+            m_layoutHeld = true;
+            return true;
+        }
+        return false;
+    }
+    // A button let go by mouse or Space repaints itself at once and only then reports the click, whose
+    // transaction writes the request: that repaint waits, so the request goes out first.
+    bool release = false;
+    if (event->type() == QEvent::MouseButtonRelease)
+        release = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+    else if (event->type() == QEvent::KeyRelease)
+        release = static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space &&
+                  !static_cast<QKeyEvent*>(event)->isAutoRepeat();
+    if (release && static_cast<QAbstractButton*>(watched)->isDown() && !m_clickHeld) {
+        m_clickHeld = true;
+        // A click that starts no transaction (let go outside, a composer opening) lets the paint through
+        // as soon as the events run again.
+        QTimer::singleShot(0, this, [this] {
+            if (!m_clickHeld)
+                return;
+            m_clickHeld = false;
+            paintHeldBack();
+        });
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 qint64 FrmPelmora::paintWaitNs() const
 {
     constexpr qint64 kFrameNs = qint64(kFrameMs) * 1000000;
+    if (m_clickHeld)
+        return kFrameNs;
     // A transaction's first changes wait for its answer, its request being written before any paint.
     if (m_engine->running())
         return kFrameNs - m_sinceBegun.nsecsElapsed();
-    if (m_endedSincePaint && m_sincePaint.isValid())
-        return kFrameNs - m_sincePaint.nsecsElapsed();
+    if (m_endedSincePaint && m_sinceAnswerPaint.isValid())
+        return kFrameNs - m_sinceAnswerPaint.nsecsElapsed();
     return 0;
 }
 
@@ -143,18 +186,31 @@ void FrmPelmora::armFrameTimer(qint64 waitNs)
         m_frameTimer->start(waitMs);
 }
 
+void FrmPelmora::fitHeldLayout()
+{
+    if (!m_layoutHeld)
+        return;
+    m_layoutHeld = false;
+    QCoreApplication::postEvent(m_hintsView->viewport(), new QEvent(QEvent::LayoutRequest));
+    QCoreApplication::sendPostedEvents(m_hintsView->viewport(), QEvent::LayoutRequest);
+}
+
 void FrmPelmora::paintHeldBack()
 {
-    if (!m_paintPending)
+    if (!m_paintPending) {
+        if (paintWaitNs() <= 0)
+            fitHeldLayout();
         return;
+    }
     const qint64 waitNs = paintWaitNs();
     if (waitNs > 0) {
-        // A transaction began meanwhile, or the last repaint was less than a frame ago.
+        // A transaction began meanwhile, or the last answer was painted less than a frame ago.
         armFrameTimer(waitNs);
         return;
     }
     m_frameTimer->stop();
     // Laid out first, as the event loop would: the hints fit their new text before they are drawn.
+    fitHeldLayout();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QEvent request(QEvent::UpdateRequest);
     QCoreApplication::sendEvent(this, &request);

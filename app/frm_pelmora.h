@@ -124,6 +124,7 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildWindow();
@@ -155,12 +156,14 @@ private:
     void drawExternalFont(const CommandInfo& command);
     void composeBarcode(const CommandInfo& command);
 
-    // Repaints wait from a transaction's start until its end or a frame later, whichever comes first, and
-    // after a transaction's end come at most once a frame: back-to-back transactions are painted as often
-    // as a screen shows them, the answer after a pause at once.
+    // Repaints wait while a person's click on a command button is delivered, from a transaction's start
+    // until its end or a frame later, whichever comes first, and an answer comes on screen at most once a
+    // frame: back-to-back transactions are painted as often as a screen shows them, the answer after a
+    // pause at once. The hints wait with the paint for their new layout.
     [[nodiscard]] qint64 paintWaitNs() const;
     void armFrameTimer(qint64 waitNs);
     void paintHeldBack();
+    void fitHeldLayout();
     void onTransactionBegun(int depth);
     void onRequestShown(const QString& request);
     void onTransactionEnded(const TransactionOutcome& outcome);
@@ -183,8 +186,10 @@ private:
     QString m_portNotice;                // a note of the port that came while a transaction waited
     bool m_paintPending = false;         // a repaint was held back
     bool m_endedSincePaint = false;      // a transaction ended after the last repaint
+    bool m_clickHeld = false;            // a person's click on a command button is being delivered
+    bool m_layoutHeld = false;           // the hints' new layout waits for the held-back repaint
     QElapsedTimer m_sinceBegun;          // since the outermost running transaction began
-    QElapsedTimer m_sincePaint;          // since the window last repainted
+    QElapsedTimer m_sinceAnswerPaint;    // since the window last painted a transaction's end
     QTimer* m_frameTimer = nullptr;      // lets a held-back repaint through once its wait is over
     QTimer* m_lockedLookTimer = nullptr; // shows the locked look once a transaction has lasted a while
     TransactionLogWindow* m_logWindow = nullptr; // built when first needed

@@ -120,6 +120,8 @@ void FrmPelmora::onTransactionBegun(int depth)
 {
     if (depth == 1)
         m_sinceBegun.start();
+    // From here the transaction holds the paint back until its answer or a frame.
+    m_clickHeld = false;
     Q_EMIT transactionStarted();
     // Locking moves the keyboard focus off the clicked button onto a cancel button, where a later Space
     // or Enter would send a cancel: give it back once the buttons are unlocked.
