@@ -49,47 +49,6 @@ QByteArray romAnswer()
     return QByteArray(1, '\x06') + body + static_cast<char>(bcc);
 }
 
-// The same answer written on a master and echoed back by a thread blocked in poll() on its slave.
-class RawEcho {
-public:
-    explicit RawEcho(const QByteArray& answer) : m_answer(answer)
-    {
-        m_thread = std::thread([this] {
-            const int n = static_cast<int>(m_answer.size());
-            std::vector<char> buf(static_cast<size_t>(n));
-            while (!m_stop.load())
-                if (readExactly(m_pty.slave(), buf.data(), n, 200))
-                    writeAll(m_pty.slave(), buf.data(), n);
-        });
-    }
-    ~RawEcho()
-    {
-        m_stop.store(true);
-        m_thread.join();
-    }
-    // Each sample after gapMs of sleep, or back to back.
-    void measure(int samples, std::vector<double>& out, int gapMs = 0)
-    {
-        const int n = static_cast<int>(m_answer.size());
-        std::vector<char> back(static_cast<size_t>(n));
-        for (int i = 0; i < samples; ++i) {
-            if (gapMs > 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
-            const std::int64_t t0 = nowNs();
-            writeAll(m_pty.master(), m_answer.constData(), n);
-            if (!readExactly(m_pty.master(), back.data(), n, kIoTimeoutMs))
-                return;
-            out.push_back(static_cast<double>(nowNs() - t0));
-        }
-    }
-
-private:
-    QByteArray m_answer;
-    PtyPair m_pty;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
-
 // The unit's side for the console: every 4-byte request read is answered at once, in one write.
 class AnswerAtOnce {
 public:
