@@ -1,10 +1,11 @@
-// Answer latency: from the console writing a 58h request to the answer decoded, and to the Response box
-// showing it on screen, through the real serial port service and main window, against the same bytes
-// going round a pseudo-terminal between two plain descriptors. A peer thread plays the unit and answers
-// at once; raw and console samples are taken in alternating rounds, each sample after the same pause (a
-// person's clicks are never back to back): after a pause the threads and the X server that take part
-// are asleep, and waking them is part of every round trip then, the raw one included. Back-to-back raw
-// round trips are noted beside it.
+// Answer latency as the program sees it (bench_screen takes it from outside, through the X server): from
+// the console writing a 58h request, clicked from code, to the answer decoded, and to the Response box
+// painted and its picture handed to the window system, through the real serial port service and main
+// window, against the same bytes going round a pseudo-terminal between two plain descriptors. A peer thread
+// plays the unit and answers at once; raw and console samples are taken in alternating rounds, each sample
+// after the same pause (a person's clicks are never back to back): after a pause the threads and the X server
+// that take part are asleep, and waking them is part of every round trip then, the raw one included.
+// Back-to-back raw round trips are noted beside it.
 #include "bench_report.h"
 #include "codec.h"
 #include "dialogs.h"
@@ -148,7 +149,7 @@ int main(int argc, char* argv[])
     if (rawNs.empty() || decodedNs.empty()) {
         std::fprintf(stderr, "bench_latency: no samples (raw %zu, console %zu, failures %d)\n", rawNs.size(),
                      decodedNs.size(), failures);
-        printRow(QStringLiteral("Answer on screen (median)"), QStringLiteral("no samples"),
+        printRow(QStringLiteral("In-process answer on screen (median)"), QStringLiteral("no samples"),
                  QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("< 2 x raw + 0.5 ms"), false);
         return 1;
     }
@@ -160,19 +161,22 @@ int main(int argc, char* argv[])
     int shownWithin = 0;
     for (const double v : shownNs)
         shownWithin += v < shownLimit ? 1 : 0;
-    printRow(QStringLiteral("Answer decoded: request written -> decoded line, median"), formatUs(decoded),
-             formatUs(rt) + QStringLiteral(" raw round trip"), formatRatio(decoded / rt),
+    printRow(QStringLiteral("In-process, click() from code: request written -> decoded line, median"),
+             formatUs(decoded), formatUs(rt) + QStringLiteral(" raw round trip"), formatRatio(decoded / rt),
              QStringLiteral("< 2 x raw + 0.1 ms = ") + formatUs(decodedLimit),
              decoded < decodedLimit && failures == 0);
-    printRow(QStringLiteral("Answer on screen: request written -> Response box painted, median"),
-             formatUs(onScreen), formatUs(rt) + QStringLiteral(" raw round trip"), formatRatio(onScreen / rt),
-             QStringLiteral("< 2 x raw + 0.5 ms = ") + formatUs(shownLimit),
-             onScreen < shownLimit && failures == 0);
+    printRow(
+        QStringLiteral(
+            "In-process, click() from code: request written -> Response box painted and flushed, median"),
+        formatUs(onScreen), formatUs(rt) + QStringLiteral(" raw round trip"), formatRatio(onScreen / rt),
+        QStringLiteral("< 2 x raw + 0.5 ms = ") + formatUs(shownLimit),
+        onScreen < shownLimit && failures == 0);
     printNote(
-        QStringLiteral("Answer (%1): %2 samples in %3 rounds alternating with %4 raw round trips, clicks "
-                       "and raw round trips each %5 ms after the last; on screen p90 %6, p99 %7, %8 % of "
-                       "samples within target; decoded p90 %9; raw round trip p90 %10, back to back "
-                       "median %12; failed samples %11.")
+        QStringLiteral(
+            "In-process answer (%1): %2 samples in %3 rounds alternating with %4 raw round trips, clicks "
+            "and raw round trips each %5 ms after the last; on screen p90 %6, p99 %7, %8 % of "
+            "samples within target; decoded p90 %9; raw round trip p90 %10, back to back "
+            "median %12; failed samples %11.")
             .arg(BenchApplication::platform())
             .arg(shownNs.size())
             .arg(kRounds)

@@ -132,9 +132,9 @@ private:
 };
 
 struct Samples {
-    std::vector<double> shownNs;     // request on the line -> on screen
-    std::vector<double> requestNs;   // let go -> request on the line
-    int drawnBeforeRequest = 0;      // samples with a drawing between letting go and the request
+    std::vector<double> shownNs;   // request on the line -> on screen
+    std::vector<double> requestNs; // let go -> request on the line
+    int drawnBeforeRequest = 0;    // samples with a drawing between letting go and the request
     int failures = 0;
 };
 
@@ -193,7 +193,10 @@ public:
         m_probe.expect(m_win, box, picture);
         const std::int64_t released = press(how);
         const bool ok = processUntil(
-            [&] { return m_probe.shownAtNs() != 0 && m_peer.requestAtNs() != 0 && !m_window.transactionRunning(); },
+            [&] {
+                return m_probe.shownAtNs() != 0 && m_peer.requestAtNs() != 0 &&
+                       !m_window.transactionRunning();
+            },
             kSampleTimeoutMs);
         const std::int64_t request = m_peer.requestAtNs();
         if (!ok || request < released || m_probe.shownAtNs() < request) {
@@ -286,18 +289,20 @@ void answerRows(const QString& what, const Samples& s, double raw, const QString
     int within = 0;
     for (const double v : s.shownNs)
         within += v <= limit ? 1 : 0;
-    printRow(QStringLiteral("%1 by %2: request on the line -> answer on screen (X DAMAGE), median").arg(what, how),
-             formatUs(shown), formatUs(raw) + QStringLiteral(" raw round trip"), formatRatio(shown / raw),
-             QStringLiteral("<= 2 x raw + 0.5 ms = ") + formatUs(limit), shown <= limit && s.failures == 0);
-    printNote(QStringLiteral("%1 by %2 (outside): %3 samples, on screen p90 %4, %5 % within target; let go -> "
-                             "request on the line median %6, samples with a drawing in between %7; failed %8.")
-                  .arg(what, how)
-                  .arg(s.shownNs.size())
-                  .arg(formatUs(percentile(s.shownNs, 0.9)))
-                  .arg(s.shownNs.empty() ? 0 : 100 * within / static_cast<int>(s.shownNs.size()))
-                  .arg(formatUs(median(s.requestNs)))
-                  .arg(s.drawnBeforeRequest)
-                  .arg(s.failures));
+    printRow(
+        QStringLiteral("%1 by %2: request on the line -> answer on screen (X DAMAGE), median").arg(what, how),
+        formatUs(shown), formatUs(raw) + QStringLiteral(" raw round trip"), formatRatio(shown / raw),
+        QStringLiteral("<= 2 x raw + 0.5 ms = ") + formatUs(limit), shown <= limit && s.failures == 0);
+    printNote(
+        QStringLiteral("%1 by %2 (outside): %3 samples, on screen p90 %4, %5 % within target; let go -> "
+                       "request on the line median %6, samples with a drawing in between %7; failed %8.")
+            .arg(what, how)
+            .arg(s.shownNs.size())
+            .arg(formatUs(percentile(s.shownNs, 0.9)))
+            .arg(s.shownNs.empty() ? 0 : 100 * within / static_cast<int>(s.shownNs.size()))
+            .arg(formatUs(median(s.requestNs)))
+            .arg(s.drawnBeforeRequest)
+            .arg(s.failures));
 }
 
 } // namespace
@@ -337,7 +342,8 @@ int main(int argc, char* argv[])
 
     // Two answers of each kind that the box shows differently, taken in turn.
     const QByteArray rom1 = answerFrame('\x58', "V1.0"), rom2 = answerFrame('\x58', "V2.0");
-    const QByteArray track1 = answerFrame('\x23', digits('1', 104)), track2 = answerFrame('\x23', digits('2', 104));
+    const QByteArray track1 = answerFrame('\x23', digits('1', 104)),
+                     track2 = answerFrame('\x23', digits('2', 104));
     const QByteArray romPics[2] = {bench.settledPicture(rom, How::Mouse, response, rom1),
                                    bench.settledPicture(rom, How::Mouse, response, rom2)};
     const QByteArray trackPics[2] = {bench.settledPicture(third, How::Mouse, response, track1),
@@ -351,8 +357,8 @@ int main(int argc, char* argv[])
     RawEcho rawTrack(track1);
     std::vector<double> rawNs, rawTrackNs;
     Samples romMouse, romSpace, trackMouse, trackSpace, warm;
-    const auto run = [&](QWidget* button, How how, const QByteArray* answers, const QByteArray* pics, Samples& s,
-                         int count, bool keep) {
+    const auto run = [&](QWidget* button, How how, const QByteArray* answers, const QByteArray* pics,
+                         Samples& s, int count, bool keep) {
         bench.pointAt(button);
         if (how == How::Space)
             button->setFocus(); // as the first click left it
@@ -382,14 +388,14 @@ int main(int argc, char* argv[])
     answerRows(QStringLiteral("58h"), romSpace, rt, QStringLiteral("Space"));
     answerRows(QStringLiteral("23h, 104-digit track"), trackMouse, rtTrack, QStringLiteral("mouse"));
     answerRows(QStringLiteral("23h, 104-digit track"), trackSpace, rtTrack, QStringLiteral("Space"));
-    const int drawn = romMouse.drawnBeforeRequest + romSpace.drawnBeforeRequest + trackMouse.drawnBeforeRequest +
-                      trackSpace.drawnBeforeRequest;
-    const size_t all =
-        romMouse.shownNs.size() + romSpace.shownNs.size() + trackMouse.shownNs.size() + trackSpace.shownNs.size();
+    const int drawn = romMouse.drawnBeforeRequest + romSpace.drawnBeforeRequest +
+                      trackMouse.drawnBeforeRequest + trackSpace.drawnBeforeRequest;
+    const size_t all = romMouse.shownNs.size() + romSpace.shownNs.size() + trackMouse.shownNs.size() +
+                       trackSpace.shownNs.size();
     printRow(QStringLiteral("Let go (mouse) -> request on the line, median; drawings before it"),
              formatUs(median(romMouse.requestNs)),
-             QStringLiteral("%1 of %2 samples drawn before the request").arg(drawn).arg(all), QStringLiteral("-"),
-             QStringLiteral("the request before any drawing"), drawn == 0);
+             QStringLiteral("%1 of %2 samples drawn before the request").arg(drawn).arg(all),
+             QStringLiteral("-"), QStringLiteral("the request before any drawing"), drawn == 0);
 
     // Long answers, 23h with 1 to 256 KiB of track: the raw round trip of the same bytes is the floor.
     {
@@ -397,7 +403,8 @@ int main(int argc, char* argv[])
         double previous = 0;
         for (size_t k = 0; k < kib.size(); ++k) {
             const int bytes = kib[k] * 1024;
-            const QByteArray big[2] = {answerFrame('\x23', digits('1', bytes)), answerFrame('\x23', digits('2', bytes))};
+            const QByteArray big[2] = {answerFrame('\x23', digits('1', bytes)),
+                                       answerFrame('\x23', digits('2', bytes))};
             const QByteArray pics[2] = {bench.settledPicture(third, How::Mouse, response, big[0]),
                                         bench.settledPicture(third, How::Mouse, response, big[1])};
             RawEcho bigRaw(big[0]);
@@ -408,26 +415,28 @@ int main(int argc, char* argv[])
                 bench.answerSample(third, How::Mouse, response, big[i % 2], pics[i % 2], s);
             }
             if (s.shownNs.empty()) {
-                printRow(QStringLiteral("23h answer of %1 KiB by mouse: request on the line -> on screen, median")
-                             .arg(kib[k]),
-                         QStringLiteral("no samples"), QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"),
-                         false);
+                printRow(
+                    QStringLiteral("23h answer of %1 KiB by mouse: request on the line -> on screen, median")
+                        .arg(kib[k]),
+                    QStringLiteral("no samples"), QStringLiteral("-"), QStringLiteral("-"),
+                    QStringLiteral("-"), false);
                 continue;
             }
             const double t = median(s.shownNs);
             const double r = median(bigRawNs);
             const double limit = 2 * r + kSlackNs;
             const bool linear = previous == 0 || t <= kLinearFactor * previous;
-            printRow(QStringLiteral("23h answer of %1 KiB by mouse: request on the line -> on screen, median")
-                         .arg(kib[k]),
-                     formatMs(t),
-                     formatMs(r) + QStringLiteral(" raw round trip") +
-                         (previous > 0 ? QStringLiteral(", %1 at %2 KiB").arg(formatMs(previous)).arg(kib[k - 1])
-                                       : QString()),
-                     formatRatio(t / r),
-                     QStringLiteral("<= 2 x raw + 0.5 ms = %1%2")
-                         .arg(formatMs(limit), previous > 0 ? QStringLiteral(", <= 4.5 x a quarter") : QString()),
-                     t <= limit && linear && s.failures == 0);
+            printRow(
+                QStringLiteral("23h answer of %1 KiB by mouse: request on the line -> on screen, median")
+                    .arg(kib[k]),
+                formatMs(t),
+                formatMs(r) + QStringLiteral(" raw round trip") +
+                    (previous > 0 ? QStringLiteral(", %1 at %2 KiB").arg(formatMs(previous)).arg(kib[k - 1])
+                                  : QString()),
+                formatRatio(t / r),
+                QStringLiteral("<= 2 x raw + 0.5 ms = %1%2")
+                    .arg(formatMs(limit), previous > 0 ? QStringLiteral(", <= 4.5 x a quarter") : QString()),
+                t <= limit && linear && s.failures == 0);
             previous = t;
         }
     }
@@ -452,7 +461,8 @@ int main(int argc, char* argv[])
                     ++failures;
             }
             const QString figure =
-                QStringLiteral("41h request box, %1 KiB print text: composer closed -> request on screen, median")
+                QStringLiteral(
+                    "41h request box, %1 KiB print text: composer closed -> request on screen, median")
                     .arg(kib[k]);
             if (ns.empty()) {
                 printRow(figure, QStringLiteral("no samples"), QStringLiteral("-"), QStringLiteral("-"),
@@ -462,27 +472,30 @@ int main(int argc, char* argv[])
             const double t = median(ns);
             const bool last = k + 1 == kib.size();
             printRow(figure, formatMs(t),
-                     previous > 0 ? formatMs(previous) + QStringLiteral(" at %1 KiB").arg(kib[k - 1]) : QStringLiteral("-"),
+                     previous > 0 ? formatMs(previous) + QStringLiteral(" at %1 KiB").arg(kib[k - 1])
+                                  : QStringLiteral("-"),
                      previous > 0 ? formatRatio(t / previous) : QStringLiteral("-"),
                      previous > 0 ? QStringLiteral("<= 4.5 x a quarter of the text") : QStringLiteral("-"),
                      (previous == 0 || t <= kLinearFactor * previous) && failures == 0);
             if (last)
-                printNote(QStringLiteral("41h request box (outside): %1 samples per size after two settling runs; "
-                                         "the composer's text pasted, the composer closed through its close box "
-                                         "(WM_DELETE_WINDOW, as a window manager sends it), timed from its "
-                                         "UnmapNotify to the Syntax box drawn with the request; failed %2.")
-                              .arg(kBoxSamples)
-                              .arg(failures));
+                printNote(
+                    QStringLiteral("41h request box (outside): %1 samples per size after two settling runs; "
+                                   "the composer's text pasted, the composer closed through its close box "
+                                   "(WM_DELETE_WINDOW, as a window manager sends it), timed from its "
+                                   "UnmapNotify to the Syntax box drawn with the request; failed %2.")
+                        .arg(kBoxSamples)
+                        .arg(failures));
             previous = t;
         }
     }
-    printNote(QStringLiteral("Outside (xcb): the window on the X server, pressed through XTest (mouse held %1 ms, "
-                             "or Space on the focused button), on screen when the server reported a drawing "
-                             "on the box after which the box held the expected pixels; the request's time when "
-                             "its first byte reached the far end of the line; raw round trips after the same "
-                             "pause (%2 ms), %3 rounds alternating.")
-                  .arg(kHoldMs)
-                  .arg(kGapMs + kHoldMs)
-                  .arg(kRounds));
+    printNote(
+        QStringLiteral("Outside (xcb): the window on the X server, pressed through XTest (mouse held %1 ms, "
+                       "or Space on the focused button), on screen when the server reported a drawing "
+                       "on the box after which the box held the expected pixels; the request's time when "
+                       "its first byte reached the far end of the line; raw round trips after the same "
+                       "pause (%2 ms), %3 rounds alternating.")
+            .arg(kHoldMs)
+            .arg(kGapMs + kHoldMs)
+            .arg(kRounds));
     return 0;
 }

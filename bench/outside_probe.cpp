@@ -16,8 +16,8 @@ namespace {
 
 xcb_atom_t atom(xcb_connection_t* c, const char* name)
 {
-    xcb_intern_atom_reply_t* r =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
     const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
     std::free(r);
     return a;
@@ -77,7 +77,8 @@ QByteArray OutsideProbe::grab(std::uint32_t window, const QRect& region)
         nullptr);
     if (!r)
         return {};
-    const QByteArray picture(reinterpret_cast<const char*>(xcb_get_image_data(r)), xcb_get_image_data_length(r));
+    const QByteArray picture(reinterpret_cast<const char*>(xcb_get_image_data(r)),
+                             xcb_get_image_data_length(r));
     std::free(r);
     return picture;
 }
@@ -181,7 +182,8 @@ std::uint8_t OutsideProbe::keycodeOf(std::uint32_t keysym)
     const int first = setup->min_keycode;
     const int count = setup->max_keycode - setup->min_keycode + 1;
     xcb_get_keyboard_mapping_reply_t* r = xcb_get_keyboard_mapping_reply(
-        m_conn, xcb_get_keyboard_mapping(m_conn, static_cast<xcb_keycode_t>(first), static_cast<uint8_t>(count)),
+        m_conn,
+        xcb_get_keyboard_mapping(m_conn, static_cast<xcb_keycode_t>(first), static_cast<uint8_t>(count)),
         nullptr);
     if (!r)
         return 0;
