@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace pelmora {
 
@@ -86,6 +87,7 @@ FrmPelmora::FrmPelmora(SerialPortService& port, DialogService& dialogs, StartOpt
     for (auto& [code, button] : m_buttons)
         button->installEventFilter(this);
     m_hintsView->viewport()->installEventFilter(this);
+    statusBar()->installEventFilter(this);
     buildMenus();
     buildExtraMenus();
     connectEngine();
@@ -135,13 +137,14 @@ bool FrmPelmora::event(QEvent* event)
 
 bool FrmPelmora::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_hintsView->viewport()) {
-        // The hint's new text is laid out with the paint, after the request has gone out.
-        if (event->type() == QEvent::LayoutRequest && paintWaitNs() > 0) {
-            m_layoutHeld = true;
-            return true;
-        }
-        return false;
+    if (event->type() == QEvent::LayoutRequest) {
+        // The hint's and the panels' new texts are laid out with the paint, after the request has gone
+        // out.
+        if (paintWaitNs() <= 0)
+            return false;
+        if (!m_layoutHeld.contains(watched))
+            m_layoutHeld.append(watched);
+        return true;
     }
     // A button let go by mouse or Space repaints itself at once and only then reports the click, whose
     // transaction writes the request: that repaint waits, so the request goes out first.
@@ -151,7 +154,8 @@ bool FrmPelmora::eventFilter(QObject* watched, QEvent* event)
     else if (event->type() == QEvent::KeyRelease)
         release = static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space &&
                   !static_cast<QKeyEvent*>(event)->isAutoRepeat();
-    if (release && static_cast<QAbstractButton*>(watched)->isDown() && !m_clickHeld) {
+    auto* button = qobject_cast<QAbstractButton*>(watched);
+    if (release && button && button->isDown() && !m_clickHeld) {
         m_clickHeld = true;
         // A click that starts no transaction (let go outside, a composer opening) lets the paint through
         // as soon as the events run again.
@@ -188,11 +192,11 @@ void FrmPelmora::armFrameTimer(qint64 waitNs)
 
 void FrmPelmora::fitHeldLayout()
 {
-    if (!m_layoutHeld)
-        return;
-    m_layoutHeld = false;
-    QCoreApplication::postEvent(m_hintsView->viewport(), new QEvent(QEvent::LayoutRequest));
-    QCoreApplication::sendPostedEvents(m_hintsView->viewport(), QEvent::LayoutRequest);
+    const QList<QObject*> held = std::exchange(m_layoutHeld, {});
+    for (QObject* target : held) {
+        QCoreApplication::postEvent(target, new QEvent(QEvent::LayoutRequest));
+        QCoreApplication::sendPostedEvents(target, QEvent::LayoutRequest);
+    }
 }
 
 void FrmPelmora::paintHeldBack()

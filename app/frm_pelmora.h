@@ -187,7 +187,7 @@ private:
     bool m_paintPending = false;         // a repaint was held back
     bool m_endedSincePaint = false;      // a transaction ended after the last repaint
     bool m_clickHeld = false;            // a person's click on a command button is being delivered
-    bool m_layoutHeld = false;           // the hints' new layout waits for the held-back repaint
+    QList<QObject*> m_layoutHeld;        // whose new layout waits for the held-back repaint
     QElapsedTimer m_sinceBegun;          // since the outermost running transaction began
     QElapsedTimer m_sinceAnswerPaint;    // since the window last painted a transaction's end
     QTimer* m_frameTimer = nullptr;      // lets a held-back repaint through once its wait is over
