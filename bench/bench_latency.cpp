@@ -8,6 +8,7 @@
 // Back-to-back raw round trips are noted beside it.
 #include "bench_report.h"
 #include "codec.h"
+#include "command_button.h"
 #include "dialogs.h"
 #include "frm_pelmora.h"
 #include "long_line_box.h"

@@ -6,6 +6,7 @@
 // is already full. Prints a row per shape with its counts.
 //   soak_faults [transactions]
 #include "bench_report.h"
+#include "command_button.h"
 #include "frm_pelmora.h"
 #include "pty_peer.h"
 #include "qt_serial_port.h"
