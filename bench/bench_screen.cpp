@@ -10,6 +10,7 @@
 // on a thread of its own, and learns only what the server tells it.
 #include "bench_report.h"
 #include "codec.h"
+#include "command_button.h"
 #include "dialogs.h"
 #include "frm_pelmora.h"
 #include "long_line_box.h"
