@@ -29,7 +29,9 @@ namespace {
 struct Options {
     QCommandLineOption port{QStringList{QStringLiteral("port")},
                             QStringLiteral("Device that \"COM 1\" stands for (a USB adapter such as "
-                                           "/dev/ttyUSB0, or a pseudo-terminal)."),
+                                           "/dev/ttyUSB0, or a pseudo-terminal), or a unit behind a serial "
+                                           "device server: tcp://HOST:PORT (raw bytes, the server's own "
+                                           "line settings) or rfc2217://HOST:PORT (the line speed travels)."),
                             QStringLiteral("DEVICE")};
     QCommandLineOption codepage{QStringList{QStringLiteral("codepage")},
                                 QStringLiteral("Character set of the unit's text: Windows-1252 by default; "
@@ -163,6 +165,10 @@ int main(int argc, char* argv[])
     pelmora::QtDialogService dialogs;
     pelmora::StartOptions options;
     options.port1Device = parser.value(opts.port);
+    // Tests that run the program itself (through a screen reader, say) shorten its answer time-outs this
+    // way, so that they never wait out 20 s or a minute; no operator setting.
+    if (const int divisor = qEnvironmentVariableIntValue("PELMORA_TEST_TIME_DIVISOR"); divisor > 1)
+        options.timeDivisor = divisor;
     options.endProgram = [] {
         std::fflush(nullptr);
         std::exit(0);
