@@ -332,10 +332,7 @@ private Q_SLOTS:
         RealOperator op(*c.window, steps);
         QTest::mouseClick(c.window->commandButton(std::uint8_t(code)), Qt::LeftButton);
         QCOMPARE(op.stepsLeft(), 0);
-        QStringList seenTitles;
-        for (const SeenWindow& s : op.seen)
-            seenTitles << s.title;
-        QCOMPARE(seenTitles, titles);
+        QCOMPARE(op.titles(), titles);
         QCOMPARE(c.port.written, sent);
     }
 
