@@ -424,9 +424,8 @@ private Q_SLOTS:
         QFETCH(QString, dataHex);
         QFETCH(QStringList, titles);
         RealConsole c;
-        RealOperator op(*c.window, steps);
-        QTest::mouseClick(c.window->commandButton(std::uint8_t(code)), Qt::LeftButton);
-        QCOMPARE(op.stepsLeft(), 0);
+        const OperatorRun op = ClickAsTheOperator(c, code, steps);
+        QCOMPARE(op.stepsLeft, 0);
         QCOMPARE(op.titles(), titles);
         if (dataHex == QLatin1String("default"))
             dataHex = AsciiToHex(QString::fromLatin1(FindTrackData(std::uint8_t(code))->defaultText));
@@ -465,8 +464,7 @@ private Q_SLOTS:
         QFETCH(QStringList, texts);
         QFETCH(QString, value);
         RealConsole c;
-        RealOperator op(*c.window, steps);
-        QTest::mouseClick(c.window->commandButton(std::uint8_t(code)), Qt::LeftButton);
+        const OperatorRun op = ClickAsTheOperator(c, code, steps);
         QCOMPARE(op.seen.size(), texts.size());
         for (int i = 0; i < texts.size(); ++i) {
             const SeenWindow& s = op.seen.at(i);

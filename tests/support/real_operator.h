@@ -44,13 +44,6 @@ public:
 
     QList<SeenWindow> seen;
     [[nodiscard]] int stepsLeft() const { return int(m_steps.size()); }
-    [[nodiscard]] QStringList titles() const
-    {
-        QStringList out;
-        for (const SeenWindow& s : seen)
-            out << s.title;
-        return out;
-    }
 
 private:
     [[nodiscard]] QString mainText(const char* name) const
