@@ -25,8 +25,7 @@ struct Editor : pelmora::test::ComposerWindow<FrmExternalFont> {
     explicit Editor(bool doubleByte)
     {
         common.DoubleByteFont = doubleByte;
-        window = std::make_unique<FrmExternalFont>(common, dialogs);
-        window->show();
+        open();
     }
     void choose16dot() const { child<QRadioButton>("Opt16dot")->click(); }
     void choose24dot() const { child<QRadioButton>("Opt24dot")->click(); }

@@ -23,11 +23,7 @@ struct Editor : pelmora::test::ComposerWindow<FrmExternalImage> {
     explicit Editor(bool blockMode)
     {
         common.ImageBlockMode = blockMode;
-        window = std::make_unique<FrmExternalImage>(common, dialogs);
-        window->show();
-        window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window.get()))
-            qWarning("editor window not active; focus checks may fail");
+        open();
     }
     [[nodiscard]] QLineEdit* x() const { return child<QLineEdit>("TxtXCoordinate"); }
     [[nodiscard]] QLineEdit* y() const { return child<QLineEdit>("TxtYCoordinate"); }

@@ -6,6 +6,7 @@
 #include "scripted_dialogs.h"
 
 #include <QString>
+#include <QTest>
 #include <QWidget>
 #include <QtGlobal>
 
@@ -17,6 +18,16 @@ template <class Window> struct ComposerWindow {
     Common common;
     ScriptedDialogs dialogs;
     std::unique_ptr<Window> window;
+
+    // Opens the window as the console does, shown and active, on what `common` holds by then.
+    void open()
+    {
+        window = std::make_unique<Window>(common, dialogs);
+        window->show();
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window.get()))
+            qWarning("the window is not active; focus checks may fail");
+    }
 
     // The named control; a missing one ends the run, since every check after it would be meaningless.
     template <typename T> T* child(const char* name) const
