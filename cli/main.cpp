@@ -5,7 +5,9 @@
 #include "command_data.h"
 #include "command_line.h"
 #include "commands.h"
+#include "decode.h"
 #include "qt_serial_port.h"
+#include "record.h"
 #include "report.h"
 #include "serial_devices.h"
 #include "transaction_engine.h"
@@ -95,6 +97,7 @@ QString helpText()
                "       pelmora-cli [OPTIONS] raw CODE [--hex HEX | --text TEXT]\n"
                "       pelmora-cli [OPTIONS] run FILE|-\n"
                "       pelmora-cli list\n"
+               "       pelmora-cli decode FILE [--json] [--pcap OUT]\n"
                "\n"
                "Runs commands of a Trelko rewritable-card unit on a serial line, one transaction each, "
                "through the\n"
@@ -115,6 +118,9 @@ QString helpText()
                "time-out\n"
                "  --json            print one JSON object per transaction\n"
                "  --keep-going      run: go on after a failed transaction\n"
+               "  --record FILE     append the session to FILE: every chunk of bytes on the line and "
+               "every\n"
+               "                    transaction, as JSON Lines (decode FILE shows it again)\n"
                "  --yes             send 5B and 91, which wear the unit's memory\n"
                "  -h, --help        show this help\n"
                "  -v, --version     show the version\n"
@@ -283,7 +289,12 @@ int main(int argc, char* argv[])
 
     Invocation inv;
     int exitStatus = kExitOk;
-    if (!parseInvocation(app.arguments().mid(1), &inv, &exitStatus))
+    QStringList args = app.arguments().mid(1);
+    QString recordPath;
+    QString recordError;
+    if (!TakeRecordOption(&args, &recordPath, &recordError))
+        return usageError(recordError);
+    if (!parseInvocation(args, &inv, &exitStatus))
         return exitStatus;
 
     std::vector<Request> requests;
@@ -294,6 +305,8 @@ int main(int argc, char* argv[])
         printOut(listText());
         return kExitOk;
     }
+    if (first == QLatin1String("decode"))
+        return RunDecode(inv.words.mid(1), inv.json);
     if (first == QLatin1String("run")) {
         if (inv.words.size() != 2)
             return usageError(QStringLiteral("run takes one FILE, or - for standard input"));
@@ -317,7 +330,11 @@ int main(int argc, char* argv[])
         printErr(QStringLiteral("pelmora-cli: %1: %2").arg(inv.port, error));
         return kExitPort;
     }
+    port = RecordingOrPlain(std::move(port), recordPath, &error);
+    if (!port)
+        return usageError(error);
     TransactionEngine engine(*port);
+    RecordTransactions(*port, engine);
 
     bool interrupted = false;
 #ifdef Q_OS_UNIX

@@ -1,0 +1,95 @@
+#include "decode.h"
+
+#include "codec.h"
+#include "report.h"
+#include "session_file.h"
+
+#include <QJsonObject>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace pelmora::cli {
+
+namespace {
+
+constexpr double kUsPerSecond = 1e6;
+
+QString headerText(const QJsonObject& header)
+{
+    if (header.isEmpty())
+        return QStringLiteral("session (no header)");
+    const auto field = [&header](const char* name) { return header.value(QLatin1String(name)).toString(); };
+    return QStringLiteral("session %1 %2 %3 on %4 at %5")
+        .arg(field("time"), field("program"), field("version"), field("port"), field("settings"));
+}
+
+QString chunkText(const LineChunk& chunk)
+{
+    return QStringLiteral("%1 %2 %3")
+        .arg(static_cast<double>(chunk.monotonicUs) / kUsPerSecond, 12, 'f', 6)
+        .arg(QLatin1String(LineDirectionName(chunk.direction)), -9)
+        .arg(SpacedHex(BytesToHex(chunk.bytes)).trimmed());
+}
+
+QString transactionText(const QJsonObject& t)
+{
+    return QStringLiteral("%1 transaction %2h %3: %4")
+        .arg(QString(), 12)
+        .arg(t.value(QStringLiteral("command")).toString(), t.value(QStringLiteral("outcome")).toString(),
+             TranscriptLine(t));
+}
+
+} // namespace
+
+int RunDecode(const QStringList& words, bool json)
+{
+    QString path;
+    for (const QString& w : words) {
+        if (w == QLatin1String("--json")) {
+            json = true;
+        } else if (w.startsWith(QLatin1String("--"))) {
+            std::fprintf(stderr, "pelmora-cli: decode: %s: unknown option\n", qPrintable(w));
+            return kExitUsage;
+        } else if (path.isEmpty()) {
+            path = w;
+        } else {
+            std::fputs("pelmora-cli: decode takes one FILE\n", stderr);
+            return kExitUsage;
+        }
+    }
+    if (path.isEmpty()) {
+        std::fputs("pelmora-cli: decode needs a FILE\n", stderr);
+        return kExitUsage;
+    }
+    SessionContents contents;
+    QString error;
+    if (!ReadSessionFile(path, &contents, &error)) {
+        std::fprintf(stderr, "pelmora-cli: decode: %s: %s\n", qPrintable(path), qPrintable(error));
+        return kExitUsage;
+    }
+    QTextStream out(stdout);
+    for (const RecordedSession& session : contents.sessions) {
+        if (json) {
+            if (!session.header.isEmpty())
+                out << pelmora::JsonLine(session.header) << '\n';
+        } else {
+            out << headerText(session.header) << '\n';
+        }
+        for (const RecordedSession::Entry& entry : session.order) {
+            if (entry.transaction) {
+                const QJsonObject& t = session.transactions.at(static_cast<size_t>(entry.index));
+                out << (json ? QString::fromUtf8(pelmora::JsonLine(t)) : transactionText(t)) << '\n';
+            } else {
+                const LineChunk& c = session.chunks.at(static_cast<size_t>(entry.index));
+                out << (json ? QString::fromUtf8(pelmora::JsonLine(ChunkJson(c))) : chunkText(c)) << '\n';
+            }
+        }
+    }
+    out.flush();
+    if (contents.cutAtEnd)
+        std::fputs("pelmora-cli: decode: the last line was cut and is left out\n", stderr);
+    return kExitOk;
+}
+
+} // namespace pelmora::cli
