@@ -9,7 +9,9 @@
 #include "long_line_box.h"
 #include "port_menu.h"
 #include "raw_packet_dialog.h"
+#include "recording_port.h"
 #include "serial_port.h"
+#include "session_recording.h"
 #include "status_panel.h"
 #include "transaction_engine.h"
 #include "transaction_log.h"
@@ -21,6 +23,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTimer>
@@ -60,7 +63,11 @@ FrmPelmora::FrmPelmora(SerialPortService& port, DialogService& dialogs, StartOpt
         m_options.timeDivisor = 1;
     m_dialogs.setParentWidget(this);
 
-    m_engine = new TransactionEngine(m_port, this);
+    // The engine talks through a recording port, so Tools > Record Session... sees every byte it moves.
+    auto* recordingPort = new RecordingPort(m_port);
+    m_engine = new TransactionEngine(*recordingPort, this);
+    recordingPort->setParent(m_engine); // goes after the engine that uses it
+    recordingPort->recordTransactionsOf(*m_engine);
     m_engine->setTimeDivisor(m_options.timeDivisor);
     m_frameTimer = new QTimer(this);
     m_frameTimer->setSingleShot(true);
@@ -83,6 +90,7 @@ FrmPelmora::FrmPelmora(SerialPortService& port, DialogService& dialogs, StartOpt
     buildWindow();
     buildMenus();
     buildExtraMenus();
+    new SessionRecordingItem(*findChild<QMenu*>(QStringLiteral("Mnu_Tools")), *recordingPort, m_dialogs, this);
     connectEngine();
     // The log records from the first transaction on, whether or not its window is open; the window is
     // built when the first transaction ends or the operator opens it, not at start-up.

@@ -1,4 +1,5 @@
 // pelmora-unit: a simulated rewritable-card unit on a pseudo-terminal.
+#include "replay_program.h"
 #include "unit_options.h"
 #include "unit_program.h"
 
@@ -27,6 +28,15 @@ int main(int argc, char* argv[])
         break;
     }
 
+    if (!parsed.options.replay.isEmpty()) {
+        pelmora::sim::ReplayProgram replay(parsed.options);
+        QString error;
+        if (!replay.start(&error)) {
+            std::fprintf(stderr, "pelmora-unit: %s\n", qPrintable(error));
+            return 2;
+        }
+        return QCoreApplication::exec();
+    }
     pelmora::sim::UnitProgram program(parsed.options);
     QString error;
     if (!program.start(&error)) {
