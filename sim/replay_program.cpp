@@ -29,6 +29,7 @@ void onReplaySignal(int signalNumber)
 }
 
 constexpr int kQuietMs = 200;
+constexpr qint64 kApartMs = 20; // two polls of the console's transaction
 constexpr int kLoggedBytes = 64;
 
 QString spacedBytes(const QByteArray& bytes)
@@ -144,9 +145,12 @@ void ReplayProgram::answerWhatIsDue()
     while (const ReplayStep* step = m_matcher->due()) {
         // After the host's bytes the pause runs from now; between two chunks of the unit, from the last.
         const qint64 nowMs = m_clock.elapsed();
-        const auto gapMs = static_cast<qint64>(
-            std::llround(static_cast<double>(step->gapUs) * m_options.replaySpeed / 1000.0));
+        qint64 gapMs = std::llround(static_cast<double>(step->gapUs) * m_options.replaySpeed / 1000.0);
         const qint64 from = step->expect.empty() ? std::max(nowMs, m_lastAnswerAtMs) : nowMs;
+        // Chunks the unit sent one after the other reach the host apart, however fast the replay: merged,
+        // they would be one answer of another shape (a late 22h joined to the cancel's answer).
+        if (step->expect.empty())
+            gapMs = std::max(gapMs, std::min<qint64>(kApartMs, step->gapUs / 1000));
         m_lastAnswerAtMs = from + gapMs;
         log(QStringLiteral("-> %1").arg(spacedBytes(step->answer)));
         m_line->send(step->answer, static_cast<int>(m_lastAnswerAtMs - nowMs));
