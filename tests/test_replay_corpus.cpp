@@ -130,6 +130,7 @@ private Q_SLOTS:
     void cutFileReplaysUpToTheCut();
     void recordedPausesAreScaled_data();
     void recordedPausesAreScaled();
+    void decodeShowsTheSessionAgain();
 
 private:
     void corpusRows();
@@ -315,6 +316,28 @@ void TestReplayCorpus::recordedPausesAreScaled()
     for (const QJsonObject& t : transactionsOf(readSession(again)))
         QVERIFY2(t.value(QStringLiteral("durationMs")).toInt() >= atLeastMs,
                  qPrintable(QString::fromUtf8(JsonLine(t))));
+}
+
+void TestReplayCorpus::decodeShowsTheSessionAgain()
+{
+    const QString path = QStringLiteral(PELMORA_REPLAY_DIR "/resend.jsonl");
+    const auto decode = [&path](const QStringList& options) {
+        QProcess cli;
+        cli.start(QStringLiteral(PELMORA_CLI_PATH), QStringList{QStringLiteral("decode"), path} + options);
+        cli.waitForFinished(kProcessWaitMs);
+        return QString::fromUtf8(cli.readAllStandardOutput());
+    };
+    // As JSON: every record of the file, as it was written.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(decode({QStringLiteral("--json")}).toUtf8(), file.readAll());
+    // As text: the header, one line a chunk with its time and direction, one a transaction with its line.
+    const QStringList text = decode({}).split(QLatin1Char('\n'));
+    QVERIFY(text.constFirst().startsWith(QLatin1String("session ")));
+    QVERIFY(text.at(1).contains(QLatin1String(" to-unit   02 58 03 5B")));
+    QVERIFY(text.at(2).contains(QLatin1String(" from-unit 15")));
+    QVERIFY(
+        text.contains(QStringLiteral("             transaction 58h complete: ROM Version: RWSIM Ver 1.00")));
 }
 
 QTEST_MAIN(TestReplayCorpus)
