@@ -29,7 +29,7 @@ void onReplaySignal(int signalNumber)
 }
 
 constexpr int kQuietMs = 200;
-constexpr qint64 kApartMs = 20; // two polls of the console's transaction
+constexpr qint64 kApartMs = 50; // five polls of the console's transaction: time to take the first
 constexpr int kLoggedBytes = 64;
 
 QString spacedBytes(const QByteArray& bytes)
