@@ -2,9 +2,12 @@
 // row, and the parts of the common pattern that every handler shares.
 #include "frm_pelmora.h"
 
+#include "card_face_window.h"
 #include "codec.h"
 #include "dialogs.h"
+#include "window_placement.h"
 
+#include <QDialog>
 #include <QLabel>
 
 namespace pelmora {
@@ -109,6 +112,9 @@ void FrmPelmora::FixedCommand_Click(const CommandInfo& command)
 
 void FrmPelmora::showComposer(QDialog* composer, bool hideMain)
 {
+    // The card face follows what is composed: the composer opens beside it, not over it.
+    if (m_cardFace && m_cardFace->isVisible())
+        MoveBeside(*composer, *m_cardFace);
     if (hideMain)
         hide();
     m_dialogs.showModal(composer);
