@@ -131,6 +131,7 @@ private Q_SLOTS:
     void recordedPausesAreScaled_data();
     void recordedPausesAreScaled();
     void decodeShowsTheSessionAgain();
+    void unwritableRecordingSendsNothing();
 
 private:
     void corpusRows();
@@ -338,6 +339,26 @@ void TestReplayCorpus::decodeShowsTheSessionAgain()
     QVERIFY(text.at(2).contains(QLatin1String(" from-unit 15")));
     QVERIFY(
         text.contains(QStringLiteral("             transaction 58h complete: ROM Version: RWSIM Ver 1.00")));
+}
+
+void TestReplayCorpus::unwritableRecordingSendsNothing()
+{
+    // GIVEN a unit replaying a session in which nothing was sent: anything sent to it differs
+    const QString empty = m_tmp.filePath(QStringLiteral("empty.jsonl"));
+    QFile file(empty);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(JsonLine(SessionHeaderJson({})) + '\n');
+    file.close();
+    UnitProcess unit;
+    QVERIFY(unit.start({QStringLiteral("--replay"), empty}));
+    QProcess cli;
+    cli.start(QStringLiteral(PELMORA_CLI_PATH),
+              {QStringLiteral("--port"), unit.devicePath(), QStringLiteral("--record"),
+               m_tmp.filePath(QStringLiteral("no-such-folder/session.jsonl")), QStringLiteral("58")});
+    QVERIFY(cli.waitForFinished(kProcessWaitMs));
+    QCOMPARE(cli.exitCode(), 2);
+    QVERIFY(cli.readAllStandardError().contains("--record: "));
+    QCOMPARE(unitEnd(unit), 0);
 }
 
 QTEST_MAIN(TestReplayCorpus)
