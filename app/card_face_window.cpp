@@ -9,7 +9,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -236,9 +235,8 @@ bool CardFaceWindow::saveTo(const QString& path, QString* error) const
 
 void CardFaceWindow::saveAs()
 {
-    const QString path =
-        QFileDialog::getSaveFileName(this, QLatin1String(kSaveTitle), QStringLiteral("card-face.png"),
-                                     QStringLiteral("PNG image (*.png)"));
+    const QString path = m_dialogs.saveFileName(QLatin1String(kSaveTitle), QStringLiteral("card-face.png"),
+                                                QStringLiteral("PNG image (*.png)"));
     if (path.isEmpty())
         return;
     QString error;

@@ -49,11 +49,11 @@ PortMenu::PortMenu(QMenuBar& bar, SerialPortService& port, DialogService& dialog
 
     QMenu* speed = m_setting->addMenu(QStringLiteral("Baud Rate"));
     speed->setObjectName(QStringLiteral("Mnu_BaudRate"));
-    for (const int bps : {2400, 4800, 9600, 19200, 38400}) {
+    for (const int bps : kLineSpeedsBps) {
         QAction* item = speed->addAction(QStringLiteral("%1bps").arg(bps));
         item->setObjectName(QStringLiteral("Mnu_%1").arg(bps));
         item->setCheckable(true);
-        const QString text = QStringLiteral("%1,N,8,1").arg(bps);
+        const QString text = UnitLineSettings(bps);
         connect(item, &QAction::triggered, this, [this, item, text] { selectSpeed(item, text); });
         m_speedItems.append(item);
     }
@@ -62,7 +62,7 @@ PortMenu::PortMenu(QMenuBar& bar, SerialPortService& port, DialogService& dialog
 void PortMenu::openAtStart()
 {
     m_port.setPortName(deviceForPort(1));
-    (void)m_port.setSettings(QStringLiteral("9600,N,8,1"));
+    (void)m_port.setSettings(QLatin1String(kDefaultLineSettings));
     checkItemInUse();
     openPort();
 }
@@ -187,7 +187,8 @@ QString PortMenu::askNetworkDevice()
         if (kind != MsgBoxResult::Yes && kind != MsgBoxResult::No)
             return {};
         device =
-            (kind == MsgBoxResult::Yes ? QStringLiteral("rfc2217://") : QStringLiteral("tcp://")) + typed;
+            QLatin1String(SchemeOf(kind == MsgBoxResult::Yes ? PortKind::Rfc2217 : PortKind::Tcp).prefix) +
+            typed;
     }
     if (!ParseNetworkDevice(device, nullptr)) {
         m_dialogs.msgBox(QStringLiteral("\"%1\" is no network device: give the host and the TCP port as "
