@@ -50,11 +50,25 @@ std::vector<QJsonObject> transactionsOf(const SessionContents& contents)
     return all;
 }
 
+SessionContents readSession(const QString& path)
+{
+    SessionContents contents;
+    QString error;
+    if (!ReadSessionFile(path, &contents, &error))
+        qWarning("cannot read %s: %s", qPrintable(path), qPrintable(error));
+    return contents;
+}
+
+// NAME.expected, or without one (a session just copied in) the lines its transactions printed.
 QStringList expectedLines(const QString& sessionPath)
 {
     QFile file(sessionPath.chopped(int(qstrlen(".jsonl"))) + QStringLiteral(".expected"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {QStringLiteral("(no %1)").arg(file.fileName())};
+    if (!file.open(QIODevice::ReadOnly)) {
+        QStringList lines;
+        for (const QJsonObject& t : transactionsOf(readSession(sessionPath)))
+            lines << TranscriptLine(t);
+        return lines;
+    }
     QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.constLast().isEmpty())
         lines.removeLast();
@@ -103,15 +117,6 @@ int unitEnd(UnitProcess& unit)
     if (!unit.process().waitForFinished(kProcessWaitMs))
         return -1;
     return unit.process().exitStatus() == QProcess::NormalExit ? unit.process().exitCode() : -1;
-}
-
-SessionContents readSession(const QString& path)
-{
-    SessionContents contents;
-    QString error;
-    if (!ReadSessionFile(path, &contents, &error))
-        qWarning("cannot read %s: %s", qPrintable(path), qPrintable(error));
-    return contents;
 }
 
 } // namespace
