@@ -33,7 +33,12 @@ bool RecordingPort::startRecording(const QString& path, const QString& program, 
     stopRecording();
     SessionHeader header;
     header.program = program;
+    // Every program of the project carries its version; a test program names none of its own.
     header.version = QCoreApplication::applicationVersion();
+#ifdef PELMORA_VERSION
+    if (header.version.isEmpty())
+        header.version = QStringLiteral(PELMORA_VERSION);
+#endif
     header.port = m_inner.portName();
     header.settings = m_inner.settings();
     header.msSinceEpoch = QDateTime::currentMSecsSinceEpoch();
