@@ -70,7 +70,8 @@ FrmPelmora::FrmPelmora(SerialPortService& port, DialogService& dialogs, StartOpt
                        }});
     buildMenus();
     buildExtraMenus();
-    new SessionRecordingItem(*findChild<QMenu*>(QStringLiteral("Mnu_Tools")), *recordingPort, m_dialogs, this);
+    new SessionRecordingItem(*findChild<QMenu*>(QStringLiteral("Mnu_Tools")), *recordingPort, m_dialogs,
+                             this);
     connect(m_engine, &TransactionEngine::begun, this, &FrmPelmora::onTransactionBegun);
     connect(m_engine, &TransactionEngine::ended, this, &FrmPelmora::onTransactionEnded);
     connect(&m_port, &SerialPortService::lost, m_view, &TransactionView::portLost);
