@@ -1,13 +1,12 @@
 #include "decode.h"
 
 #include "codec.h"
+#include "invocation.h"
 #include "report.h"
 #include "session_file.h"
 
 #include <QJsonObject>
 #include <QTextStream>
-
-#include <cstdio>
 
 namespace pelmora::cli {
 
@@ -42,32 +41,29 @@ QString transactionText(const QJsonObject& t)
 
 } // namespace
 
-int RunDecode(const QStringList& words, bool json)
+int RunDecode(const Invocation& inv, const ErrorReport& report)
 {
+    bool json = inv.json;
     QString path;
-    for (const QString& w : words) {
+    for (const QString& w : inv.words.mid(1)) {
         if (w == QLatin1String("--json")) {
             json = true;
         } else if (w.startsWith(QLatin1String("--"))) {
-            std::fprintf(stderr, "pelmora-cli: decode: %s: unknown option\n", qPrintable(w));
-            return kExitUsage;
+            return report.fail(kExitUsage, QStringLiteral("usage"),
+                               QStringLiteral("decode: %1: unknown option").arg(Excerpt(w)));
         } else if (path.isEmpty()) {
             path = w;
         } else {
-            std::fputs("pelmora-cli: decode takes one FILE\n", stderr);
-            return kExitUsage;
+            return report.fail(kExitUsage, QStringLiteral("usage"), QStringLiteral("decode takes one FILE"));
         }
     }
-    if (path.isEmpty()) {
-        std::fputs("pelmora-cli: decode needs a FILE\n", stderr);
-        return kExitUsage;
-    }
+    if (path.isEmpty())
+        return report.fail(kExitUsage, QStringLiteral("usage"), QStringLiteral("decode needs a FILE"));
     SessionContents contents;
     QString error;
-    if (!ReadSessionFile(path, &contents, &error)) {
-        std::fprintf(stderr, "pelmora-cli: decode: %s: %s\n", qPrintable(path), qPrintable(error));
-        return kExitUsage;
-    }
+    if (!ReadSessionFile(path, &contents, &error))
+        return report.fail(kExitUsage, QStringLiteral("usage"),
+                           QStringLiteral("decode: %1: %2").arg(path, error));
     QTextStream out(stdout);
     for (const RecordedSession& session : contents.sessions) {
         if (json) {
@@ -88,7 +84,7 @@ int RunDecode(const QStringList& words, bool json)
     }
     out.flush();
     if (contents.cutAtEnd)
-        std::fputs("pelmora-cli: decode: the last line was cut and is left out\n", stderr);
+        PrintErr(QStringLiteral("pelmora-cli: decode: the last line was cut and is left out"));
     return kExitOk;
 }
 

@@ -2,38 +2,22 @@
 
 #include "recording_port.h"
 
+#include <QFileInfo>
+
 namespace pelmora::cli {
 
-namespace {
-// The options that take a value: the word after them is not the command.
-bool takesValue(const QString& option)
+QString RecordPathProblem(const QString& path)
 {
-    static const QStringList withValue = {QStringLiteral("--port"), QStringLiteral("--baud"),
-                                          QStringLiteral("--codepage"), QStringLiteral("--timeout")};
-    return withValue.contains(option);
-}
-} // namespace
-
-bool TakeRecordOption(QStringList* args, QString* path, QString* error)
-{
-    for (int i = 0; i < args->size(); ++i) {
-        const QString& a = args->at(i);
-        if (!a.startsWith(QLatin1Char('-')) || a == QLatin1String("-"))
-            return true;
-        if (a == QLatin1String("--record")) {
-            if (i + 1 >= args->size()) {
-                *error = QStringLiteral("--record needs a value");
-                return false;
-            }
-            *path = args->at(i + 1);
-            args->remove(i, 2);
-            --i;
-            continue;
-        }
-        if (takesValue(a))
-            ++i;
-    }
-    return true;
+    const QFileInfo file(path);
+    if (file.exists())
+        return file.isFile() && file.isWritable()
+                   ? QString()
+                   : QStringLiteral("--record: %1: not a file that can be written").arg(path);
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.isDir())
+        return QStringLiteral("--record: %1: the folder %2 does not exist").arg(path, folder.filePath());
+    return folder.isWritable() ? QString()
+                               : QStringLiteral("--record: %1: the folder cannot be written").arg(path);
 }
 
 std::unique_ptr<SerialPortService> RecordingOrPlain(std::unique_ptr<SerialPortService> port,

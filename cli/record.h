@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 #include <memory>
 
@@ -13,9 +12,9 @@ class TransactionEngine;
 
 namespace pelmora::cli {
 
-// Takes "--record FILE" out of the options before the command; false, with a message, when FILE is
-// missing. path stays empty when there is no such option.
-bool TakeRecordOption(QStringList* args, QString* path, QString* error);
+// An error text when FILE cannot be recorded to (its folder missing, or not writable), else empty:
+// checked with the options, before anything is opened.
+[[nodiscard]] QString RecordPathProblem(const QString& path);
 
 // The port to run on: the given one, or when path is set one that records to it. Null, with the reason,
 // when the file cannot be written.

@@ -28,8 +28,11 @@ if [ ${#missing[@]} -gt 0 ]; then
     fi
 fi
 
+# Build and test jobs: CMAKE_BUILD_PARALLEL_LEVEL (or PELMORA_JOBS) on a shared or small machine, else one
+# a processor.
+jobs=${PELMORA_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${PELMORA_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
 # PELMORA_TARGETS limits the build to some targets (the run command needs only the two programs).
 targets=()
 for t in ${PELMORA_TARGETS:-}; do targets+=(--target "$t"); done
-cmake --build "$build" --parallel "${targets[@]}"
+cmake --build "$build" --parallel "$jobs" "${targets[@]}"

@@ -411,8 +411,9 @@ private Q_SLOTS:
         QVERIFY(!run.toUnit.isEmpty());
     }
 
-    // The sensor status still reports with the cover open: another status, but the data is the answer.
-    void anotherStatusWithDataIsExit0()
+    // The sensor status still reports with the cover open: the data comes, but with another status, and
+    // that is a failure to a script.
+    void anotherStatusWithDataIsExit1()
     {
         Line line;
         QVERIFY(line.start());
@@ -420,7 +421,7 @@ private Q_SLOTS:
         QVERIFY(line.unit.waitForOutput(QStringLiteral("Cover opened.")));
         const CliRun run = runCli(&line.tap, {QStringLiteral("59")});
         QVERIFY2(run.out.startsWith(QLatin1String("Status Request: 40h: Cover open")), qPrintable(run.out));
-        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.exitCode, 1);
     }
 
     void missingDeviceIsExit3()
@@ -485,6 +486,10 @@ private Q_SLOTS:
                                      << QStringLiteral("--data");
         QTest::newRow("twelve Code 128 keys")
             << QStringList{"4E", "--data", "ABCDEFGHIJKL"} << QStringLiteral("at most 11");
+        QTest::newRow("program option after the command")
+            << QStringList{"58", "--timeout", "300"} << QStringLiteral("give it before the command");
+        QTest::newRow("lower case in Set A names the sets")
+            << QStringList{"4E", "--data", "abc"} << QStringLiteral("--set A|B|C");
         QTest::newRow("run line with a bad value")
             << QStringList{"run", dir.filePath(QStringLiteral("bad.run"))} << QStringLiteral("bad.run:3");
         QFile run(dir.filePath(QStringLiteral("bad.run")));
@@ -575,7 +580,7 @@ private Q_SLOTS:
 
     // GIVEN a read waiting for a card, its stderr a terminal
     // WHEN the notice is shown and Ctrl+C comes
-    // THEN it ends with status 130 and nothing but the read was sent.
+    // THEN it ends with status 130, after the read only the cancel of its wait was sent.
     void ctrlCEndsAWaitCleanly()
     {
         Line line;
@@ -607,7 +612,7 @@ private Q_SLOTS:
         ::close(master);
         QCOMPARE(process.exitCode(), 130);
         QTest::qWait(kSettleMs);
-        QCOMPARE(spaced(line.tap.toUnit), QStringLiteral("02 21 03 22 "));
+        QCOMPARE(spaced(line.tap.toUnit), QStringLiteral("02 21 03 22 02 54 03 57 "));
         QVERIFY(process.readAllStandardOutput().isEmpty());
     }
 

@@ -356,14 +356,19 @@ void TestReplayCorpus::unwritableRecordingSendsNothing()
     file.close();
     UnitProcess unit;
     QVERIFY(unit.start({QStringLiteral("--replay"), empty}));
+    // WHEN pelmora-cli is to record where no file can be made
     QProcess cli;
     cli.start(QStringLiteral(PELMORA_CLI_PATH),
               {QStringLiteral("--port"), unit.devicePath(), QStringLiteral("--record"),
                m_tmp.filePath(QStringLiteral("no-such-folder/session.jsonl")), QStringLiteral("58")});
     QVERIFY(cli.waitForFinished(kProcessWaitMs));
+    // THEN it ends as for bad usage, and the unit saw no request
     QCOMPARE(cli.exitCode(), 2);
     QVERIFY(cli.readAllStandardError().contains("--record: "));
-    QCOMPARE(unitEnd(unit), 0);
+    unit.stop();
+    QVERIFY2(unit.output().contains(QLatin1String(
+                 "Replayed 0 of 0 answers and 0 of 0 bytes from the host; 0 requests differed.")),
+             qPrintable(unit.output()));
 }
 
 QTEST_MAIN(TestReplayCorpus)
