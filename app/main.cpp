@@ -165,6 +165,10 @@ int main(int argc, char* argv[])
     pelmora::QtDialogService dialogs;
     pelmora::StartOptions options;
     options.port1Device = parser.value(opts.port);
+    // Tests that run the program itself (through a screen reader, say) shorten its answer time-outs this
+    // way, so that they never wait out 20 s or a minute; no operator setting.
+    if (const int divisor = qEnvironmentVariableIntValue("PELMORA_TEST_TIME_DIVISOR"); divisor > 1)
+        options.timeDivisor = divisor;
     options.endProgram = [] {
         std::fflush(nullptr);
         std::exit(0);

@@ -19,7 +19,7 @@ SessionRecordingItem::SessionRecordingItem(QMenu& menu, RecordingPort& port, Dia
     : QObject(&menu), m_port(port), m_dialogs(dialogs), m_window(window)
 {
     setObjectName(QStringLiteral("SessionRecording"));
-    m_action = menu.addAction(QStringLiteral("Record Session..."));
+    m_action = menu.addAction(QStringLiteral("Record &Session..."));
     m_action->setObjectName(QStringLiteral("Mnu_RecordSession"));
     m_action->setCheckable(true);
     m_action->setToolTip(QStringLiteral("Record every byte on the line and every transaction to a file"));
@@ -36,7 +36,7 @@ void SessionRecordingItem::onToggled(bool checked)
 {
     if (!checked) {
         m_port.stopRecording();
-        m_action->setText(QStringLiteral("Record Session..."));
+        m_action->setText(QStringLiteral("Record &Session..."));
         return;
     }
     const QString path = m_choosePath();
@@ -49,7 +49,8 @@ void SessionRecordingItem::onToggled(bool checked)
                              MsgBoxStyle::OkOnly, QLatin1String(kTitle));
         return;
     }
-    m_action->setText(QStringLiteral("Record Session... (to %1)").arg(path));
+    m_action->setText(QStringLiteral("Record &Session... (to %1)")
+                          .arg(QString(path).replace(QLatin1Char('&'), QLatin1String("&&"))));
 }
 
 } // namespace pelmora

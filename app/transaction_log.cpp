@@ -272,6 +272,8 @@ TransactionLogWindow::TransactionLogWindow(QWidget* parent, DialogService* dialo
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The arrow keys move between the cells; Tab goes on to Save As, Clear and Close.
+    m_view->setTabKeyNavigation(false);
     m_view->setItemDelegate(new CellPainter(m_view));
     m_view->setVerticalHeader(new RowNumberHeader(m_view));
     // Room for the bytes of an ordinary answer; a long packet shows its start and length, more of it in
