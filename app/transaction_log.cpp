@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QPainter>
@@ -395,14 +396,27 @@ void TransactionLogWindow::saveAs()
 {
     const QString title = QStringLiteral("Save Transaction Log");
     QString filter;
-    const QString path = m_dialogs->saveFileName(title, QStringLiteral("transactions.csv"),
-                                                 QStringLiteral("CSV (*.csv);;Text (*.txt)"), &filter);
+    // The dialog does not ask whether to replace: what cannot be written is refused before any question.
+    const QString path = m_dialogs->saveFileNameUnconfirmed(
+        title, QStringLiteral("transactions.csv"), QStringLiteral("CSV (*.csv);;Text (*.txt)"), &filter);
     if (path.isEmpty())
         return;
-    QString error;
-    if (!saveTo(path, LogFormatFor(path, filter), &error))
-        m_dialogs->msgBox(QStringLiteral("Could not write %1: %2").arg(path, error),
+    const QString target = LogTarget(path);
+    const QString named = target == path ? path : QStringLiteral("%1 (a link to %2)").arg(path, target);
+    QString error = LogRefusal(target);
+    if (error.isEmpty() && QFileInfo::exists(target) &&
+        m_dialogs->msgBox(QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(named),
+                          MsgBoxStyle::YesNo, title) != MsgBoxResult::Yes)
+        return;
+    if (!error.isEmpty() || !saveTo(target, LogFormatFor(path, filter), &error)) {
+        m_dialogs->msgBox(QStringLiteral("Could not write %1: %2").arg(named, error),
                           MsgBoxStyle::OkOnly + MsgBoxStyle::Exclamation, title);
+        return;
+    }
+    if (target != path)
+        m_dialogs->msgBox(
+            QStringLiteral("The log was saved to %1, where the link %2 leads.").arg(target, path),
+            MsgBoxStyle::OkOnly, title);
 }
 
 } // namespace pelmora

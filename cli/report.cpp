@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include "charset.h"
 #include "codec.h"
 #include "line_record.h"
 #include "response.h"
@@ -64,7 +65,8 @@ void PrintErr(const QString& text)
 
 int ErrorReport::fail(int status, const QString& kind, const QString& message, const QJsonObject& extra) const
 {
-    PrintErr(QStringLiteral("pelmora-cli: ") + message);
+    // Messages quote what the operator typed or a run file holds: no control byte reaches the terminal.
+    PrintErr(QStringLiteral("pelmora-cli: ") + EscapeControls(message));
     if (m_json) {
         QJsonObject o = ErrorJson(kind, message, QDateTime::currentMSecsSinceEpoch());
         for (auto it = extra.begin(); it != extra.end(); ++it)
@@ -72,6 +74,20 @@ int ErrorReport::fail(int status, const QString& kind, const QString& message, c
         PrintOut(pelmora::JsonLine(o));
     }
     return status;
+}
+
+QString EscapeControls(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
+            out += BytePlaceholder(static_cast<unsigned char>(u));
+        else
+            out += c;
+    }
+    return out;
 }
 
 } // namespace pelmora::cli

@@ -47,5 +47,9 @@ public:
 private:
     bool m_json = false;
 };
+// What the operator gave, fit to be quoted in a message on a terminal: every control character (a NUL,
+// ESC, a line feed, DEL, the C1 controls) as the unit's bytes are shown, "<1B>", so none acts on the
+// terminal or cuts the message short.
+[[nodiscard]] QString EscapeControls(const QString& text);
 
 } // namespace pelmora::cli

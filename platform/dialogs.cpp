@@ -268,6 +268,13 @@ QString QtDialogService::saveFileName(const QString& title, const QString& sugge
     return QFileDialog::getSaveFileName(boxParent(m_parent), title, suggestedName, filters, selectedFilter);
 }
 
+QString QtDialogService::saveFileNameUnconfirmed(const QString& title, const QString& suggestedName,
+                                                 const QString& filters, QString* selectedFilter)
+{
+    return QFileDialog::getSaveFileName(boxParent(m_parent), title, suggestedName, filters, selectedFilter,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
 void QtDialogService::setParentWidget(QWidget* parent)
 {
     m_parent = parent;

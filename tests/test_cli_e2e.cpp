@@ -26,6 +26,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace pelmora;
@@ -495,6 +496,21 @@ private Q_SLOTS:
         QFile run(dir.filePath(QStringLiteral("bad.run")));
         if (run.open(QIODevice::WriteOnly))
             run.write("58\n# the next line is refused, so not even 58 is sent\n46 --method 9\n");
+        // Control bytes from the operator are quoted as the unit's are, never passed to the terminal.
+        QTest::newRow("NUL in a run file")
+            << QStringList{"run", dir.filePath(QStringLiteral("nul.run"))}
+            << QStringLiteral("nul.run:2: 5<00>8: no such command (list shows the");
+        QFile nul(dir.filePath(QStringLiteral("nul.run")));
+        if (nul.open(QIODevice::WriteOnly))
+            nul.write(QByteArray("58\n5\0"
+                                 "8\n",
+                                 6));
+        QTest::newRow("ESC in an option") << QStringList{"--baud", "\x1B[31m9600", "58"}
+                                          << QStringLiteral("--baud: \"<1B>[31m9600\" is none of 2400");
+        const QString fifo = dir.filePath(QStringLiteral("fifo.png"));
+        ::mkfifo(QFile::encodeName(fifo).constData(), 0600);
+        QTest::newRow("FIFO as a picture")
+            << QStringList{"4D", fifo} << QStringLiteral("fifo.png: not a regular file");
     }
     void badInputSendsNothing()
     {
@@ -507,6 +523,9 @@ private Q_SLOTS:
         const CliRun run = runCli(&m_quietLine->tap, cli);
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.count(QLatin1Char('\n')) == 1 && run.err.contains(named), qPrintable(run.err));
+        QVERIFY2(std::none_of(run.err.cbegin(), run.err.cend() - 1,
+                              [](QChar c) { return c.category() == QChar::Other_Control; }),
+                 qPrintable(QString(run.err).toUtf8().toHex(' ')));
         QVERIFY(run.out.isEmpty());
         QCOMPARE(spaced(run.toUnit), QString());
     }
