@@ -32,9 +32,9 @@ int main(int argc, char* argv[])
     if (!parsed.options.replay.isEmpty()) {
         pelmora::sim::ReplayProgram replay(parsed.options);
         QString error;
-        if (!replay.start(&error)) {
+        if (const int status = replay.start(&error); status != 0) {
             std::fprintf(stderr, "pelmora-unit: %s\n", qPrintable(error));
-            return 2;
+            return status;
         }
         return QCoreApplication::exec();
     }

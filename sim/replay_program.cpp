@@ -4,9 +4,9 @@
 #include "codec.h"
 #include "console_output.h"
 #include "pty_line.h"
+#include "unit_link.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -31,6 +31,7 @@ void onReplaySignal(int signalNumber)
 constexpr int kQuietMs = 200;
 constexpr qint64 kApartMs = 50; // five polls of the console's transaction: time to take the first
 constexpr int kLoggedBytes = 64;
+constexpr qsizetype kMaxConsoleLineBytes = 1024;
 
 QString spacedBytes(const QByteArray& bytes)
 {
@@ -61,17 +62,16 @@ ReplayProgram::ReplayProgram(UnitOptions options, QObject* parent)
 
 ReplayProgram::~ReplayProgram()
 {
-    if (!m_options.link.isEmpty())
-        QFile::remove(m_options.link);
+    RemoveUnitLink(m_options.link, m_line->devicePath());
 }
 
-bool ReplayProgram::start(QString* error)
+int ReplayProgram::start(QString* error)
 {
     SessionContents contents;
     QString reason;
     if (!ReadSessionFile(m_options.replay, &contents, &reason)) {
         *error = QStringLiteral("Cannot read %1: %2").arg(m_options.replay, reason);
-        return false;
+        return 2;
     }
     m_sessions = static_cast<int>(contents.sessions.size());
     for (const RecordedSession& session : contents.sessions)
@@ -79,14 +79,10 @@ bool ReplayProgram::start(QString* error)
     m_matcher = std::make_unique<ReplayMatcher>(BuildReplaySteps(contents));
 
     if (!m_line->open(error))
-        return false;
-    if (!m_options.link.isEmpty()) {
-        QFile::remove(m_options.link);
-        if (!QFile::link(m_line->devicePath(), m_options.link)) {
-            *error = QStringLiteral("Cannot make the link %1.").arg(m_options.link);
-            m_options.link.clear();
-            return false;
-        }
+        return 1;
+    if (!m_options.link.isEmpty() && !MakeUnitLink(m_options.link, m_line->devicePath(), error)) {
+        m_options.link.clear();
+        return 1;
     }
     if (::pipe(g_replaySignalPipe) == 0) {
         ::fcntl(g_replaySignalPipe[0], F_SETFD, FD_CLOEXEC);
@@ -124,7 +120,7 @@ bool ReplayProgram::start(QString* error)
                 .arg(contents.skippedLines));
     // A recording that begins with the unit's own chunk sends it at once.
     answerWhatIsDue();
-    return true;
+    return 0;
 }
 
 void ReplayProgram::onBytes(const QByteArray& bytes)
@@ -201,10 +197,14 @@ void ReplayProgram::onConsoleReadable()
             return;
         }
     }
-    int newline = 0;
+    qsizetype newline = 0;
     while ((newline = m_consoleLine.indexOf('\n')) >= 0) {
         const QString line = QString::fromLocal8Bit(m_consoleLine.left(newline)).trimmed();
         m_consoleLine.remove(0, newline + 1);
+        if (m_consoleSkipping) {
+            m_consoleSkipping = false; // the end of an overlong line
+            continue;
+        }
         if (line == QLatin1String("quit")) {
             finish(QStringLiteral("Quit."));
             return;
@@ -213,6 +213,11 @@ void ReplayProgram::onConsoleReadable()
             say(progressText());
         else if (!line.isEmpty())
             say(QStringLiteral("While replaying the unit knows: status, quit."));
+    }
+    // No command is this long: a stream without line feeds must not fill memory.
+    if (m_consoleLine.size() > kMaxConsoleLineBytes) {
+        m_consoleLine.clear();
+        m_consoleSkipping = true;
     }
 }
 

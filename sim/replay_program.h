@@ -28,8 +28,9 @@ public:
     explicit ReplayProgram(UnitOptions options, QObject* parent = nullptr);
     ~ReplayProgram() override;
 
-    // Reads the recording, opens the line and prints the device path as the first line of output.
-    bool start(QString* error);
+    // Reads the recording, opens the line and prints the device path as the first line of output. 0, or
+    // the exit status with the reason: 2 for a recording that cannot be read, 1 for the line or its link.
+    int start(QString* error);
 
 private:
     void onBytes(const QByteArray& bytes);
@@ -55,7 +56,8 @@ private:
     QElapsedTimer m_clock;
     qint64 m_lastAnswerAtMs = 0; // when the last answer was due to go out
     QByteArray m_consoleLine;
-    int m_differencesBefore = 0; // differences told before the current host opened the line
+    bool m_consoleSkipping = false; // the rest of an overlong console line is not read
+    int m_differencesBefore = 0;    // differences told before the current host opened the line
     bool m_finished = false;
 };
 
