@@ -4,6 +4,7 @@
 // Run on a real X display, an Xvfb of its own: the offscreen platform repaints whole windows.
 #include "console_fixture.h"
 #include "long_line_box.h"
+#include "sanitized.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -303,14 +304,6 @@ private Q_SLOTS:
         QVERIFY(rom->looksEnabled());
     }
 };
-
-#if defined(__SANITIZE_ADDRESS__)
-#define PELMORA_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PELMORA_SANITIZED 1
-#endif
-#endif
 
 int main(int argc, char* argv[])
 {
