@@ -1,8 +1,11 @@
 #include "decode.h"
 
 #include "codec.h"
+#include "command_syntax.h"
+#include "commands.h"
 #include "invocation.h"
 #include "report.h"
+#include "response.h"
 #include "session_file.h"
 
 #include <QJsonObject>
@@ -23,12 +26,50 @@ QString headerText(const QJsonObject& header)
         .arg(field("time"), field("program"), field("version"), field("port"), field("settings"));
 }
 
+// A frame STX .. ETX BCC starting at `from`, its block check correct.
+bool isFrame(const QByteArray& bytes, qsizetype from)
+{
+    const qsizetype n = bytes.size();
+    if (n - from < 4 || bytes.at(from) != '\x02' || bytes.at(n - 2) != '\x03')
+        return false;
+    char bcc = 0;
+    for (qsizetype i = from + 1; i < n - 1; ++i)
+        bcc = static_cast<char>(bcc ^ bytes.at(i));
+    return bcc == bytes.at(n - 1);
+}
+
+// What a chunk that is one whole packet means; empty for pieces and anything else.
+QString chunkMeaning(const LineChunk& chunk)
+{
+    const QByteArray& b = chunk.bytes;
+    if (chunk.direction == LineDirection::ToUnit) {
+        if (!isFrame(b, 0))
+            return {};
+        const CommandInfo* command = FindCommand(static_cast<std::uint8_t>(b.at(1)));
+        return QStringLiteral("request %1h %2")
+            .arg(HexByte(static_cast<std::uint8_t>(b.at(1))),
+                 command ? CaptionWithoutCode(*command) : QStringLiteral("?"));
+    }
+    if (b == QByteArray(1, '\x10'))
+        return QStringLiteral("reject");
+    if (b == QByteArray(1, '\x15'))
+        return QStringLiteral("resend request");
+    if (b.size() < 6 || b.at(0) != '\x06' || !isFrame(b, 1))
+        return {};
+    const auto code = static_cast<std::uint8_t>(b.at(2));
+    return QStringLiteral("answer %1h: %2")
+        .arg(HexByte(code), DecodeResponseLine(BytesToHex(b), AnswerLabel(code)).trimmed());
+}
+
 QString chunkText(const LineChunk& chunk)
 {
-    return QStringLiteral("%1 %2 %3")
-        .arg(static_cast<double>(chunk.monotonicUs) / kUsPerSecond, 12, 'f', 6)
-        .arg(QLatin1String(LineDirectionName(chunk.direction)), -9)
-        .arg(SpacedHex(BytesToHex(chunk.bytes)).trimmed());
+    QString text = QStringLiteral("%1 %2 %3")
+                       .arg(static_cast<double>(chunk.monotonicUs) / kUsPerSecond, 12, 'f', 6)
+                       .arg(QLatin1String(LineDirectionName(chunk.direction)), -9)
+                       .arg(SpacedHex(BytesToHex(chunk.bytes)).trimmed());
+    if (const QString meaning = chunkMeaning(chunk); !meaning.isEmpty())
+        text += QStringLiteral("  (%1)").arg(meaning);
+    return text;
 }
 
 QString transactionText(const QJsonObject& t)

@@ -340,8 +340,11 @@ void TestReplayCorpus::decodeShowsTheSessionAgain()
     // As text: the header, one line a chunk with its time and direction, one a transaction with its line.
     const QStringList text = decode({}).split(QLatin1Char('\n'));
     QVERIFY(text.constFirst().startsWith(QLatin1String("session ")));
-    QVERIFY(text.at(1).contains(QLatin1String(" to-unit   02 58 03 5B")));
-    QVERIFY(text.at(2).contains(QLatin1String(" from-unit 15")));
+    QVERIFY(text.at(1).contains(QLatin1String(" to-unit   02 58 03 5B  (request 58h ROM Version Request)")));
+    QVERIFY(text.at(2).contains(QLatin1String(" from-unit 15  (resend request)")));
+    QVERIFY(std::any_of(text.begin(), text.end(), [](const QString& line) {
+        return line.endsWith(QLatin1String("  (answer 58h: ROM Version: RWSIM Ver 1.00)"));
+    }));
     QVERIFY(
         text.contains(QStringLiteral("             transaction 58h complete: ROM Version: RWSIM Ver 1.00")));
 }
