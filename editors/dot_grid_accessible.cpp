@@ -19,9 +19,7 @@ QAccessibleInterface* factory(const QString& className, QObject* object)
 }
 } // namespace
 
-DotGridAccessible::DotGridAccessible(DotGridWidget* widget) : QAccessibleWidget(widget, QAccessible::Table)
-{
-}
+DotGridAccessible::DotGridAccessible(DotGridWidget* widget) : QAccessibleWidget(widget, QAccessible::Table) {}
 
 DotGridAccessible::~DotGridAccessible()
 {
@@ -100,7 +98,8 @@ int DotGridAccessible::indexOfChild(const QAccessibleInterface* child) const
 {
     if (!child || child->role() != QAccessible::Cell || child->parent() != this)
         return -1;
-    const QAccessibleTableCellInterface* cell = const_cast<QAccessibleInterface*>(child)->tableCellInterface();
+    const QAccessibleTableCellInterface* cell =
+        const_cast<QAccessibleInterface*>(child)->tableCellInterface();
     if (!cell || cell->rowIndex() >= rowCount() || cell->columnIndex() >= columnCount())
         return -1;
     return childIndex(cell->rowIndex(), cell->columnIndex());
@@ -200,7 +199,8 @@ QAccessible::State DotCellAccessible::state() const
     s.focusable = true;
     s.checkable = true;
     s.checked = m_widget->grid().DotState(m_widget->grid().index(m_column, m_row)) == 1;
-    s.focused = m_widget->hasFocus() && m_widget->cursorColumn() == m_column && m_widget->cursorRow() == m_row;
+    s.focused =
+        m_widget->hasFocus() && m_widget->cursorColumn() == m_column && m_widget->cursorRow() == m_row;
     if (!m_widget->isVisible())
         s.invisible = true;
     return s;
