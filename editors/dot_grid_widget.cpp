@@ -103,7 +103,10 @@ void DotGridWidget::moveCursorTo(int column, int row)
 
 QString DotGridWidget::accessibleTitle() const
 {
-    return QStringLiteral("%1 %2 x %3").arg(accessibleName()).arg(m_grid.usableColumns()).arg(m_grid.usableRows());
+    return QStringLiteral("%1 %2 x %3")
+        .arg(accessibleName())
+        .arg(m_grid.usableColumns())
+        .arg(m_grid.usableRows());
 }
 
 QString DotGridWidget::cellName(int column, int row) const
@@ -125,8 +128,7 @@ void DotGridWidget::gridChanged()
     m_cursorRow = row;
     update();
 
-    const bool resized =
-        m_grid.usableColumns() != m_reportedColumns || m_grid.usableRows() != m_reportedRows;
+    const bool resized = m_grid.usableColumns() != m_reportedColumns || m_grid.usableRows() != m_reportedRows;
     m_reportedColumns = m_grid.usableColumns();
     m_reportedRows = m_grid.usableRows();
     if (!QAccessible::isActive()) {

@@ -332,32 +332,44 @@ private Q_SLOTS:
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("mouse");
         QTest::addColumn<QString>("bytes"); // the usable area encoded, 8 rows to a band
-        QTest::newRow("Space at the origin") << 8 << 4 << 4 << 8 << "Space" << "cell:0,0" << "01000000";
-        QTest::newRow("arrows, then Space") << 8 << 4 << 4 << 8 << "Right Down Down Space" << "cell:1,2"
+        QTest::newRow("Space at the origin") << 8 << 4 << 4 << 8 << "Space"
+                                             << "cell:0,0"
+                                             << "01000000";
+        QTest::newRow("arrows, then Space") << 8 << 4 << 4 << 8 << "Right Down Down Space"
+                                            << "cell:1,2"
                                             << "00040000";
-        QTest::newRow("Space twice clears") << 8 << 4 << 4 << 8 << "Space Space" << "" << "00000000";
+        QTest::newRow("Space twice clears") << 8 << 4 << 4 << 8 << "Space Space"
+                                            << ""
+                                            << "00000000";
         QTest::newRow("the cursor stops at the edges")
             << 8 << 4 << 4 << 8 << "Left Up Space End End Right Space Ctrl+End Down Right Space"
-            << "cell:0,0 cell:3,0 cell:3,7" << "01000081";
+            << "cell:0,0 cell:3,0 cell:3,7"
+            << "01000081";
         QTest::newRow("Ctrl+Home goes back to the origin") << 8 << 4 << 4 << 8 << "Ctrl+End Ctrl+Home Space"
-                                                           << "cell:0,0" << "01000000";
-        QTest::newRow("Home goes to the first column")
-            << 8 << 4 << 4 << 8 << "Ctrl+End Home Space" << "cell:0,7" << "80000000";
-        QTest::newRow("R is a click on the row selector") << 8 << 4 << 4 << 8 << "Down R" << "row:1"
+                                                           << "cell:0,0"
+                                                           << "01000000";
+        QTest::newRow("Home goes to the first column") << 8 << 4 << 4 << 8 << "Ctrl+End Home Space"
+                                                       << "cell:0,7"
+                                                       << "80000000";
+        QTest::newRow("R is a click on the row selector") << 8 << 4 << 4 << 8 << "Down R"
+                                                          << "row:1"
                                                           << "02020202";
         QTest::newRow("Shift+R is a double-click on it")
             << 8 << 4 << 4 << 8 << "Space Right Space Down Space Up Shift+R"
-            << "cell:0,0 cell:1,0 cell:1,1 rowdbl:0" << "00020000";
-        QTest::newRow("C is a click on the column selector") << 8 << 4 << 4 << 8 << "End C" << "col:3"
+            << "cell:0,0 cell:1,0 cell:1,1 rowdbl:0"
+            << "00020000";
+        QTest::newRow("C is a click on the column selector") << 8 << 4 << 4 << 8 << "End C"
+                                                             << "col:3"
                                                              << "000000FF";
-        QTest::newRow("Shift+C is a double-click on it")
-            << 8 << 4 << 4 << 8 << "C Down Space Shift+C Right C" << "col:0 cell:0,1 coldbl:0 col:1"
-            << "00FF0000";
+        QTest::newRow("Shift+C is a double-click on it") << 8 << 4 << 4 << 8 << "C Down Space Shift+C Right C"
+                                                         << "col:0 cell:0,1 coldbl:0 col:1"
+                                                         << "00FF0000";
         QTest::newRow("cut area: the cursor stays inside")
-            << 40 << 40 << 10 << 16 << "Ctrl+End Right Down Space" << "cell:9,15"
-            << QStringLiteral("0000").repeated(9) + "0080";
-        QTest::newRow("cut area: a row reaches its usable columns")
-            << 40 << 40 << 3 << 8 << "Down Down R" << "row:2" << "040404";
+            << 40 << 40 << 10 << 16 << "Ctrl+End Right Down Space"
+            << "cell:9,15" << QStringLiteral("0000").repeated(9) + "0080";
+        QTest::newRow("cut area: a row reaches its usable columns") << 40 << 40 << 3 << 8 << "Down Down R"
+                                                                    << "row:2"
+                                                                    << "040404";
     }
     void keysDrawAsTheMouseDoes()
     {
