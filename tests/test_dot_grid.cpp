@@ -2,6 +2,7 @@
 // clicks and double-clicks onto cells and selectors.
 #include "dot_grid.h"
 #include "dot_grid_widget.h"
+#include "grid_gestures.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QtTest>
 
 using namespace pelmora;
+using namespace pelmora::test;
 
 namespace {
 QString repeated(const QString& text, int times)
@@ -34,46 +36,6 @@ QString columnStates(const DotGrid& grid, int column)
     for (int r = 0; r < grid.rows(); ++r)
         out += grid.DotState(grid.index(column, r)) ? QLatin1Char('1') : QLatin1Char('0');
     return out;
-}
-
-// A double-click as the window system delivers it (press, release, press within the interval), so the
-// widget sees what an operator's double-click produces.
-void doubleClickAt(QWidget* widget, QPoint pos)
-{
-    QWidget* top = widget->window();
-    QTest::mouseDClick(top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, pos));
-}
-
-// Keys as their names ("Right", "Shift+R", "Ctrl+End"), each pressed once on the focused grid.
-void pressKeys(QWidget* grid, const QString& keys)
-{
-    for (const QString& name : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QKeyCombination key = QKeySequence::fromString(name)[0];
-        QTest::keyClick(grid, key.key(), key.keyboardModifiers());
-    }
-}
-
-// Mouse gestures: "cell:C,R" clicks a cell, "row:R" / "col:C" a selector, "rowdbl:R" / "coldbl:C"
-// double-click one.
-void useMouse(DotGridWidget& widget, const QString& gestures)
-{
-    const DotGrid& grid = widget.grid();
-    for (const QString& gesture : gestures.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QString kind = gesture.section(QLatin1Char(':'), 0, 0);
-        const QStringList at = gesture.section(QLatin1Char(':'), 1).split(QLatin1Char(','));
-        const int n = at.at(0).toInt();
-        if (kind == QLatin1String("cell"))
-            QTest::mouseClick(&widget, Qt::LeftButton, {},
-                              widget.cellRect(grid.index(n, at.at(1).toInt())).center());
-        else if (kind == QLatin1String("row"))
-            QTest::mouseClick(&widget, Qt::LeftButton, {}, widget.rowSelectorRect(n).center());
-        else if (kind == QLatin1String("col"))
-            QTest::mouseClick(&widget, Qt::LeftButton, {}, widget.columnSelectorRect(n).center());
-        else if (kind == QLatin1String("rowdbl"))
-            doubleClickAt(&widget, widget.rowSelectorRect(n).center());
-        else if (kind == QLatin1String("coldbl"))
-            doubleClickAt(&widget, widget.columnSelectorRect(n).center());
-    }
 }
 
 } // namespace
