@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # What a screen reader reads, through AT-SPI: a virtual display, a session bus of its own (the
 # accessibility bus starts on it), the console on the simulated unit, and check_atspi.py driving it.
-# Usage: check_atspi.sh BUILD_DIR
+# Usage: check_atspi.sh BUILD_DIR [SCRIPT] (SCRIPT, in this folder, defaults to check_atspi.py)
 set -u
 build=$1
+script=${2:-check_atspi.py}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 python=/usr/bin/python3
 for tool in Xvfb dbus-run-session "$python"; do
@@ -35,4 +36,4 @@ export DISPLAY=":$display"
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 export PELMORA_BUILD_DIR=$build
-timeout 240 dbus-run-session -- "$python" "$here/check_atspi.py"
+timeout 240 dbus-run-session -- "$python" "$here/$script"
