@@ -11,6 +11,10 @@
 namespace pelmora {
 
 namespace {
+// Qt names its toggle action "Toggle"; screen readers on AT-SPI look for the lower-case name its own
+// toolkits give it, and only then say a cell's checked state.
+const QString kToggle = QStringLiteral("toggle");
+
 QAccessibleInterface* factory(const QString& className, QObject* object)
 {
     if (className == QLatin1String("pelmora::DotGridWidget") && object && object->isWidgetType())
@@ -210,7 +214,27 @@ void* DotCellAccessible::interface_cast(QAccessible::InterfaceType type)
 {
     if (type == QAccessible::TableCellInterface)
         return static_cast<QAccessibleTableCellInterface*>(this);
+    if (type == QAccessible::ActionInterface)
+        return static_cast<QAccessibleActionInterface*>(this);
     return nullptr;
+}
+
+QStringList DotCellAccessible::actionNames() const
+{
+    return {kToggle};
+}
+
+void DotCellAccessible::doAction(const QString& actionName)
+{
+    if ((actionName == kToggle || actionName == toggleAction()) && isValid())
+        m_widget->clickCell(m_column, m_row);
+}
+
+QStringList DotCellAccessible::keyBindingsForAction(const QString& actionName) const
+{
+    if (actionName == kToggle || actionName == toggleAction())
+        return {QStringLiteral("Space")};
+    return {};
 }
 
 } // namespace pelmora

@@ -64,8 +64,11 @@ private:
     mutable std::map<std::pair<int, int>, QAccessible::Id> m_cells;
 };
 
-// One cell of the grid, at (row, column) of the usable area.
-class DotCellAccessible final : public QAccessibleInterface, public QAccessibleTableCellInterface {
+// One cell of the grid, at (row, column) of the usable area. Its toggle action is a click on the cell (a
+// screen reader also takes it as the sign that the cell's checked state is worth saying).
+class DotCellAccessible final : public QAccessibleInterface,
+                                public QAccessibleTableCellInterface,
+                                public QAccessibleActionInterface {
 public:
     DotCellAccessible(DotGridWidget* widget, int row, int column);
 
@@ -94,6 +97,11 @@ public:
     [[nodiscard]] int columnExtent() const override { return 1; }
     [[nodiscard]] int rowExtent() const override { return 1; }
     [[nodiscard]] QAccessibleInterface* table() const override { return parent(); }
+
+    // QAccessibleActionInterface
+    [[nodiscard]] QStringList actionNames() const override;
+    void doAction(const QString& actionName) override;
+    [[nodiscard]] QStringList keyBindingsForAction(const QString& actionName) const override;
 
 private:
     QPointer<DotGridWidget> m_widget;

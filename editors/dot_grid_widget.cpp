@@ -101,6 +101,15 @@ void DotGridWidget::moveCursorTo(int column, int row)
     reportCursor();
 }
 
+void DotGridWidget::clickCell(int column, int row)
+{
+    const int index = m_grid.index(column, row);
+    if (!m_grid.cellVisible(index))
+        return;
+    moveCursorTo(column, row);
+    m_grid.Lbldot_Click(index);
+}
+
 QString DotGridWidget::accessibleTitle() const
 {
     return QStringLiteral("%1 %2 x %3")

@@ -58,6 +58,8 @@ public:
     void resetCursor();
     // The cursor to a usable cell (what the mouse and assistive technology point at).
     void moveCursorTo(int column, int row);
+    // A click on a usable cell, as the mouse gives it: the cursor goes there and the cell toggles.
+    void clickCell(int column, int row);
     // "Dot grid 24 x 24": columns first, as the editors' frame captions give the size.
     [[nodiscard]] QString accessibleTitle() const;
     // "Row 3, column 5, on".

@@ -4,6 +4,7 @@
   its column and "on" or "off".
 - Real keys (xdotool, through the X server): Tab reaches the grid, the arrows move its cursor cell, which is
   reported focused, and Space sets the dot: the cell is reported checked and reads "on".
+- A cell's toggle action sets its dot, as a click does.
 - "16 dot" makes it a table "Dot grid 16 x 16".
 """
 import os
@@ -154,6 +155,16 @@ def main():
             sys.exit(f"FAIL: after Space cell (2, 1) reads {cell.name!r}, checked "
                      f"{cell.getState().contains(pyatspi.STATE_CHECKED)}")
         print("ok: the arrows move the focused cell, Space checks it and it reads 'Row 2, column 1, on'")
+
+        # Orca says a cell's checked state only when the cell offers an action named exactly "toggle".
+        actions = table.getAccessibleAt(4, 3).queryAction()
+        names = [actions.getName(i) for i in range(actions.nActions)]
+        if "toggle" not in names:
+            sys.exit(f"FAIL: a cell's actions are {names}, without 'toggle'")
+        press(table.getAccessibleAt(4, 3), "toggle")
+        wait_for("cell (4, 3) checked by its toggle action",
+                 lambda: table.getAccessibleAt(4, 3).getState().contains(pyatspi.STATE_CHECKED), 10)
+        print("ok: a cell's toggle action sets its dot")
 
         press(wait_for("16 dot", lambda: find(editor, "radio button", "16 dot")), "toggle")
         grid = wait_for("a table named Dot grid 16 x 16", lambda: find(editor, "table", "Dot grid 16 x 16"))
