@@ -37,7 +37,7 @@ const QColor kBorderColour(112, 112, 112);
 const QColor kGuideColour(0, 0, 200);
 const QColor kRowSelectorColour(0, 200, 0);
 const QColor kColumnSelectorColour(220, 0, 0);
-constexpr int kCursorWidthPx = 2;
+constexpr int kCursorWidthPx = 3;
 
 // Every line of the grid is one pixel wide and runs along a row or a column: filled as a rectangle, the
 // same pixels as a pen draws, in a fraction of the time (the grid has over a hundred).
