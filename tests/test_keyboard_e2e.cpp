@@ -130,6 +130,41 @@ void pressNamed(const QString& name)
         press(Qt::Key_Space);
 }
 
+// A key of the barcode pad: reached by Tab where each key is a stop of its own, else Tab to the pad and the
+// arrows row by row, as along a table.
+void pressPadKey(const QString& name)
+{
+    const QRegularExpression padKey(QStringLiteral("^CmdKey\\d+$"));
+    const int faultsBefore = int(keyFaults().size());
+    if (tabToName(name)) {
+        press(Qt::Key_Space);
+        return;
+    }
+    // Tab alone does not get there: the pad is one stop.
+    keyFaults().erase(keyFaults().begin() + faultsBefore, keyFaults().end());
+    if (!tabTo([&](QWidget* w) { return padKey.match(w->objectName()).hasMatch(); },
+               QStringLiteral("the key pad")))
+        return;
+    const auto moved = [](Qt::Key arrow) {
+        QWidget* before = focused();
+        press(arrow);
+        return focused() != before;
+    };
+    while (moved(Qt::Key_Up)) {
+    }
+    do {
+        while (moved(Qt::Key_Left)) {
+        }
+        do {
+            if (focused()->objectName() == name) {
+                press(Qt::Key_Space);
+                return;
+            }
+        } while (moved(Qt::Key_Right));
+    } while (moved(Qt::Key_Down));
+    keyFaults() << QStringLiteral("neither Tab nor the arrows reached %1").arg(name);
+}
+
 // Replaces the text of the focused box: select everything, type over it.
 void retype(const QString& text)
 {
@@ -367,8 +402,8 @@ private Q_SLOTS:
         QTest::newRow("4Eh Code 128") << 0x4E
                                       << QList<Step>{{QStringLiteral("Frm4E"),
                                                       [] {
-                                                          pressNamed(QStringLiteral("CmdKey33"));
-                                                          pressNamed(QStringLiteral("CmdKey34"));
+                                                          pressPadKey(QStringLiteral("CmdKey33"));
+                                                          pressPadKey(QStringLiteral("CmdKey34"));
                                                           pressNamed(QStringLiteral("CmdNext"));
                                                       }}}
                                       << packet(0x4E, "0,47,0,A,2122");
