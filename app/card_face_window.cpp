@@ -9,13 +9,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace pelmora {
@@ -99,7 +99,8 @@ CardFaceWindow::CardFaceWindow(CardFace& model, DialogService& dialogs, QWidget*
     setWindowTitle(QLatin1String(kTitle));
 
     m_view = new CardFaceView;
-    auto* scroll = new QScrollArea;
+    m_scroll = new QScrollArea;
+    QScrollArea* scroll = m_scroll;
     scroll->setObjectName(QStringLiteral("CardFaceScroll"));
     scroll->setWidget(m_view);
     scroll->setAlignment(Qt::AlignCenter);
@@ -130,6 +131,13 @@ CardFaceWindow::CardFaceWindow(CardFace& model, DialogService& dialogs, QWidget*
     m_counts = new QLabel;
     m_counts->setObjectName(QStringLiteral("LblCounts"));
     m_counts->setTextFormat(Qt::PlainText);
+    m_notDrawn = new QLabel;
+    m_notDrawn->setObjectName(QStringLiteral("LblNotDrawn"));
+    m_notDrawn->setTextFormat(Qt::PlainText);
+    m_notDrawn->setWordWrap(true);
+    m_notDrawn->setAccessibleDescription(
+        QStringLiteral("Commands the unit accepted that the picture does not show"));
+    m_notDrawn->hide();
     auto* legend = new QLabel(QStringLiteral("Black: printed face. Blue: what the next print would add. "
                                              "Orange: the text being composed."));
     legend->setObjectName(QStringLiteral("LblLegend"));
@@ -147,10 +155,11 @@ CardFaceWindow::CardFaceWindow(CardFace& model, DialogService& dialogs, QWidget*
     layout->addWidget(scroll, 1);
     layout->addWidget(m_pointer);
     layout->addWidget(m_counts);
+    layout->addWidget(m_notDrawn);
     layout->addWidget(legend);
 
     connect(m_zoom, &QComboBox::currentIndexChanged, this,
-            [this] { m_view->setZoom(m_zoom->currentData().toInt()); });
+            [this] { applyZoom(m_zoom->currentData().toInt()); });
     connect(m_pending, &QCheckBox::toggled, this, &CardFaceWindow::refresh);
     connect(clear, &QPushButton::clicked, this, &CardFaceWindow::clearModel);
     connect(save, &QPushButton::clicked, this, &CardFaceWindow::saveAs);
@@ -226,9 +235,8 @@ bool CardFaceWindow::saveTo(const QString& path, QString* error) const
 
 void CardFaceWindow::saveAs()
 {
-    const QString path =
-        QFileDialog::getSaveFileName(this, QLatin1String(kSaveTitle), QStringLiteral("card-face.png"),
-                                     QStringLiteral("PNG image (*.png)"));
+    const QString path = m_dialogs.saveFileName(QLatin1String(kSaveTitle), QStringLiteral("card-face.png"),
+                                                QStringLiteral("PNG image (*.png)"));
     if (path.isEmpty())
         return;
     QString error;
@@ -242,6 +250,29 @@ QString CardFaceWindow::pointerText() const
     return m_pointer->text();
 }
 
+QRect CardFaceWindow::drawnRect() const
+{
+    QRect drawn = m_model.face().bounds();
+    if (m_pending->isChecked())
+        drawn |= m_model.pending().bounds();
+    if (m_hasDraft)
+        drawn |= m_draftCells | m_draft.bounds();
+    return drawn;
+}
+
+void CardFaceWindow::applyZoom(int zoom)
+{
+    m_view->setZoom(zoom);
+    // Zoomed in, the picture is larger than the window: what is drawn stays in view (its middle in the
+    // middle), or the card's middle on a blank card, rather than the empty top left corner.
+    const QRect drawn = drawnRect();
+    const QPoint centre = (drawn.isNull() ? QRect(0, 0, kFaceWidthDots, kFaceHeightDots) : drawn).center() +
+                          CardPictureOrigin();
+    const QSize view = m_scroll->viewport()->size();
+    m_scroll->horizontalScrollBar()->setValue(centre.x() * m_view->zoom() - view.width() / 2);
+    m_scroll->verticalScrollBar()->setValue(centre.y() * m_view->zoom() - view.height() / 2);
+}
+
 void CardFaceWindow::refresh()
 {
     // Drawing the face takes about a millisecond: a hidden window draws it when it is shown again, so a
@@ -252,6 +283,11 @@ void CardFaceWindow::refresh()
     m_counts->setText(QStringLiteral("Registered characters: %1. Barcodes in the buffer: %2.")
                           .arg(m_model.characters().size())
                           .arg(m_model.barcodeCount()));
+    const QString notDrawn = m_model.notDrawn().join(QLatin1Char('\n'));
+    if (notDrawn != m_notDrawn->text()) {
+        m_notDrawn->setText(notDrawn);
+        m_notDrawn->setVisible(!notDrawn.isEmpty());
+    }
 }
 
 void CardFaceWindow::showEvent(QShowEvent* event)

@@ -13,6 +13,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QScrollArea;
 
 namespace pelmora {
 
@@ -72,6 +73,9 @@ public:
     // Asks for a file name and saves; a failure is shown in a message box.
     void saveAs();
     [[nodiscard]] QString pointerText() const;
+    // The face rectangle of what is drawn (the printed face, the pending buffers, the draft); null on a
+    // blank card. A zoom keeps it in view.
+    [[nodiscard]] QRect drawnRect() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -79,6 +83,7 @@ protected:
 private:
     void refresh();
     void showPointer(QPoint dot, bool onCard);
+    void applyZoom(int zoom);
 
     DialogService& m_dialogs;
     CardFace& m_model;
@@ -87,6 +92,8 @@ private:
     DotBitmap m_draft;
     QRect m_draftCells;
     CardFaceView* m_view = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QLabel* m_notDrawn = nullptr;
     QComboBox* m_zoom = nullptr;
     QCheckBox* m_pending = nullptr;
     QLabel* m_pointer = nullptr;

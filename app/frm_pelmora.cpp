@@ -1,52 +1,39 @@
-// The main window: its layout, its menus and its lifecycle. The port menu, the transaction shell and the
-// dispatch of the command buttons live in files of their own.
+// The main window: its layout, its menus and its lifecycle, and the order in which its parts take a
+// transaction's start and end.
 #include "frm_pelmora.h"
 
 #include "card_face_window.h"
-#include "codec.h"
+#include "command_dispatcher.h"
+#include "command_panel.h"
+#include "commands.h"
 #include "dialogs.h"
-#include "hints_view.h"
-#include "long_line_box.h"
 #include "port_menu.h"
 #include "raw_packet_dialog.h"
 #include "serial_port.h"
 #include "status_panel.h"
 #include "transaction_engine.h"
 #include "transaction_log.h"
-#include "wrapping_label.h"
+#include "transaction_view.h"
+#include "window_placement.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QFrame>
-#include <QLabel>
 #include <QLayout>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QStatusBar>
-#include <QTimer>
 
 #include <algorithm>
-#include <limits>
 
 namespace pelmora {
 
 namespace {
 
-constexpr int kButtonWidthPx = 105;
-constexpr int kButtonHeightPx = 41;
-constexpr int kColumnLeftPx[kGridColumns] = {8, 120, 232, 344, 456, 568};
-constexpr int kRowTopPx[kGridRows] = {8, 56, 104, 152, 208, 256, 304, 360, 416, 472};
 constexpr int kSeparatorYPx[] = {200, 352, 408, 464, 520};
 constexpr int kClientWidthPx = 680;
 constexpr int kClientHeightPx = 689;
 constexpr int kStatusBarHeightPx = 22;
 // Bottom edge of the Response box, the lowest control of the client area.
 constexpr int kLowestControlPx = 632 + 28;
-// The window repaints at most this often: more than a screen shows, far less than a transaction rate.
-// A transaction's first changes are painted together with its answer when the answer comes within a
-// frame; a longer wait shows them after the frame.
-constexpr int kFrameMs = 16;
-constexpr qsizetype kMaxResponseToolTipChars = 400;
 constexpr char kAboutTitle[] = "Trelko Vantel/Corlis series Command Demonstration - Version 1.01";
 
 } // namespace
@@ -54,6 +41,7 @@ constexpr char kAboutTitle[] = "Trelko Vantel/Corlis series Command Demonstratio
 FrmPelmora::FrmPelmora(SerialPortService& port, DialogService& dialogs, StartOptions options, QWidget* parent)
     : QMainWindow(parent), m_port(port), m_dialogs(dialogs), m_options(std::move(options))
 {
+    static_assert(kLockedLookMs == CommandPanel::kLockedLookMs);
     setObjectName(QStringLiteral("FrmPelmora"));
     setWindowTitle(QStringLiteral("Trelko Rewrite Card Command"));
     if (m_options.timeDivisor < 1)
@@ -62,28 +50,22 @@ FrmPelmora::FrmPelmora(SerialPortService& port, DialogService& dialogs, StartOpt
 
     m_engine = new TransactionEngine(m_port, this);
     m_engine->setTimeDivisor(m_options.timeDivisor);
-    m_frameTimer = new QTimer(this);
-    m_frameTimer->setSingleShot(true);
-    m_frameTimer->setTimerType(Qt::PreciseTimer);
-    connect(m_frameTimer, &QTimer::timeout, this, &FrmPelmora::paintHeldBack);
-    m_lockedLookTimer = new QTimer(this);
-    m_lockedLookTimer->setSingleShot(true);
-    connect(m_lockedLookTimer, &QTimer::timeout, this, [this] {
-        if (!m_engine->running())
-            return;
-        const qint64 lastedMs = m_sinceBegun.elapsed();
-        if (lastedMs < kLockedLookMs) {
-            m_lockedLookTimer->start(static_cast<int>(kLockedLookMs - lastedMs));
-            return;
-        }
-        for (auto& [code, button] : m_buttons)
-            button->showLockedLook();
-    });
 
     buildWindow();
+    m_dispatcher = std::make_unique<CommandDispatcher>(
+        HandlerContext{m_dialogs, *m_engine, *m_view, m_common,
+                       [this](const std::optional<QString>& data41) { showDraft(data41); },
+                       [this](QDialog& composer) {
+                           // The card face follows what is composed: the composer opens beside it, not over
+                           // it.
+                           if (m_cardFace && m_cardFace->isVisible())
+                               MoveBeside(composer, *m_cardFace);
+                       }});
     buildMenus();
     buildExtraMenus();
-    connectEngine();
+    connect(m_engine, &TransactionEngine::begun, this, &FrmPelmora::onTransactionBegun);
+    connect(m_engine, &TransactionEngine::ended, this, &FrmPelmora::onTransactionEnded);
+    connect(&m_port, &SerialPortService::lost, m_view, &TransactionView::portLost);
     // The log records from the first transaction on, whether or not its window is open; the window is
     // built when the first transaction ends or the operator opens it, not at start-up.
     connect(this, &FrmPelmora::transactionFinished, this,
@@ -94,70 +76,14 @@ FrmPelmora::FrmPelmora(SerialPortService& port, DialogService& dialogs, StartOpt
             m_cardFace->modelChanged();
     });
 
-    connect(&m_port, &SerialPortService::lost, this, &FrmPelmora::onPortLost);
-
-    // Window load: port 1 at 9600,N,8,1, binary, buffers emptied, framing texts set.
+    // Window load: port 1 at 9600,N,8,1, binary, buffers emptied.
     m_portMenu->openAtStart();
-    StxText = QLatin1String(kStxText);
-    EtxText = QLatin1String(kEtxText);
 }
 
 FrmPelmora::~FrmPelmora()
 {
     // Window unload closes the port.
     m_port.close();
-}
-
-bool FrmPelmora::event(QEvent* event)
-{
-    if (event->type() == QEvent::UpdateRequest) {
-        const qint64 waitNs = paintWaitNs();
-        if (waitNs > 0) {
-            m_paintPending = true;
-            armFrameTimer(waitNs);
-            return true;
-        }
-        m_paintPending = false;
-        m_endedSincePaint = false;
-        m_sincePaint.start();
-    }
-    return QMainWindow::event(event);
-}
-
-qint64 FrmPelmora::paintWaitNs() const
-{
-    constexpr qint64 kFrameNs = qint64(kFrameMs) * 1000000;
-    // A transaction's first changes wait for its answer, its request being written before any paint.
-    if (m_engine->running())
-        return kFrameNs - m_sinceBegun.nsecsElapsed();
-    if (m_endedSincePaint && m_sincePaint.isValid())
-        return kFrameNs - m_sincePaint.nsecsElapsed();
-    return 0;
-}
-
-void FrmPelmora::armFrameTimer(qint64 waitNs)
-{
-    // Started again only for an earlier end: back to back, transactions would restart it every time.
-    const int waitMs = static_cast<int>((waitNs + 999999) / 1000000);
-    if (!m_frameTimer->isActive() || m_frameTimer->remainingTime() > waitMs)
-        m_frameTimer->start(waitMs);
-}
-
-void FrmPelmora::paintHeldBack()
-{
-    if (!m_paintPending)
-        return;
-    const qint64 waitNs = paintWaitNs();
-    if (waitNs > 0) {
-        // A transaction began meanwhile, or the last repaint was less than a frame ago.
-        armFrameTimer(waitNs);
-        return;
-    }
-    m_frameTimer->stop();
-    // Laid out first, as the event loop would: the hints fit their new text before they are drawn.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QEvent request(QEvent::UpdateRequest);
-    QCoreApplication::sendEvent(this, &request);
 }
 
 void FrmPelmora::closeEvent(QCloseEvent* event)
@@ -169,36 +95,14 @@ void FrmPelmora::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
 }
 
-QString FrmPelmora::deviceForPort(int portNumber) const
-{
-    return m_portMenu->deviceForPort(portNumber);
-}
-
 void FrmPelmora::buildWindow()
 {
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("Client"));
     setCentralWidget(client);
 
-    for (const CommandInfo& c : CommandTable()) {
-        auto* b = new CommandButton(QString::fromLatin1(c.caption), QString::fromLatin1(c.tag), client);
-        b->setObjectName(QString::fromLatin1(c.button));
-        b->setGeometry(kColumnLeftPx[c.column], kRowTopPx[c.row], kButtonWidthPx, kButtonHeightPx);
-        b->setAutoDefault(false);
-        const CommandInfo* row = &c;
-        connect(b, &QPushButton::clicked, this, [this, row] { runCommand(*row); });
-        m_buttons[c.code] = b;
-    }
-    for (auto& [code, button] : m_buttons)
-        if (button->tag() == QLatin1String("1"))
-            m_lockable.push_back(button);
-    const ExitButtonInfo exitInfo;
-    m_exitButton =
-        new CommandButton(QString::fromLatin1(exitInfo.caption), QString::fromLatin1(exitInfo.tag), client);
-    m_exitButton->setObjectName(QString::fromLatin1(exitInfo.button));
-    m_exitButton->setGeometry(kColumnLeftPx[exitInfo.column], kRowTopPx[exitInfo.row], kButtonWidthPx,
-                              kButtonHeightPx);
-    connect(m_exitButton, &QPushButton::clicked, this, &FrmPelmora::CmdExit_Click);
+    m_panel = new CommandPanel(
+        *client, *m_engine, [this](const CommandInfo& row) { runCommand(row); }, [this] { CmdExit_Click(); });
 
     int lineNo = 1;
     for (const int y : kSeparatorYPx) {
@@ -209,62 +113,6 @@ void FrmPelmora::buildWindow()
         line->setGeometry(8, y - 1, 672 - 8, 3);
     }
 
-    const auto makeLabel = [client](const char* name, const char* text, int x, int y) {
-        auto* l = new QLabel(QString::fromLatin1(text), client);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setGeometry(x, y, 81, 25);
-        return l;
-    };
-    const auto makeBox = [client](const char* name, const char* accessible, int x, int y, int w) {
-        auto* t = new QLineEdit(client);
-        t->setObjectName(QString::fromLatin1(name));
-        t->setGeometry(x, y, w, 28);
-        t->setReadOnly(true);
-        // The whole request or answer is shown, however long: a line edit keeps only 32767 characters
-        // unless told otherwise.
-        t->setMaxLength(std::numeric_limits<int>::max());
-        t->setAccessibleName(QString::fromLatin1(accessible));
-        return t;
-    };
-    QLabel* lblCommand = makeLabel("lblCommand", "Command :", 24, 528);
-    m_txtCommand = makeBox("TxtCommand", "Command", 120, 528, 33);
-    QLabel* lblSyntax = makeLabel("LblSyntax", "Syntax :", 24, 596);
-    // The request is hex digits only, 200 000 characters for a 41h packet with 64 KiB of text: a box that
-    // lays out only what is in view, its glyphs drawn without shaping (which only adds kerning here).
-    m_txtSyntax = new LongLineBox(client);
-    m_txtSyntax->setObjectName(QStringLiteral("TxtSyntax"));
-    m_txtSyntax->setGeometry(120, 592, 553, 28);
-    m_txtSyntax->setAccessibleName(QStringLiteral("Syntax"));
-    m_txtSyntax->setOpaqueOnWindow(true);
-    QFont unshaped = m_txtSyntax->font();
-    unshaped.setStyleStrategy(QFont::PreferNoShaping);
-    m_txtSyntax->setFont(unshaped);
-    QLabel* lblResponse = makeLabel("LblResponse", "Response :", 24, 640);
-    // The answer, rewritten at every transaction: a box that lays out and draws only what is in view.
-    m_txtResponse = new LongLineBox(client);
-    m_txtResponse->setObjectName(QStringLiteral("TxtResponse"));
-    m_txtResponse->setGeometry(120, 632, 553, 28);
-    m_txtResponse->setAccessibleName(QStringLiteral("Response"));
-    m_txtResponse->setOpaqueOnWindow(true);
-    // A port message is longer than the box: the tool tip shows it whole (answers, when they are short).
-    // It is made when asked for, not at every answer.
-    m_txtResponse->setToolTipMaker([box = m_txtResponse] {
-        const QString text = box->text();
-        return text.size() <= kMaxResponseToolTipChars ? text : QString();
-    });
-    // The answer is hex digits or a short message: without shaping it is laid out in a fraction of the
-    // time, at every transaction.
-    QFont unshapedAnswer = m_txtResponse->font();
-    unshapedAnswer.setStyleStrategy(QFont::PreferNoShaping);
-    m_txtResponse->setFont(unshapedAnswer);
-    lblCommand->setBuddy(m_txtCommand);
-    lblSyntax->setBuddy(m_txtSyntax);
-    lblResponse->setBuddy(m_txtResponse);
-
-    // From its place down to just above the Syntax box; a taller text scrolls there.
-    m_hintsView = new HintsView(QRect(168, 528, 672 - 168, 592 - 528), client);
-    m_lblHints = m_hintsView->label();
-
     auto* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBarFrmMain"));
     bar->setSizeGripEnabled(false);
@@ -273,31 +121,17 @@ void FrmPelmora::buildWindow()
     bar->setFixedHeight(barHeight);
     // The bar takes its height from the client area, which keeps room for the Response box.
     client->setFixedSize(kClientWidthPx, std::max(kClientHeightPx - barHeight, kLowestControlPx));
-    m_panel1 = new StatusPanel(QStringLiteral("StatusPanel1"), QStringLiteral("Status panel 1"), 380, bar);
-    m_panel2 = new StatusPanel(QStringLiteral("StatusPanel2"), QStringLiteral("Status panel 2"), 300, bar);
-    for (QLabel* panel : {m_panel1, m_panel2})
-        bar->addWidget(panel);
+    m_view = new TransactionView(*client, *bar, *m_engine);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void FrmPelmora::buildMenus()
 {
     m_portMenu = new PortMenu(*menuBar(), m_port, m_dialogs, m_options.port1Device, this);
-    connect(m_portMenu, &PortMenu::portOpened, this, [this] {
-        // A note on the port that no longer holds goes; the last answer stays.
-        if (!m_engine->running() && !m_portNote.isEmpty() && m_txtResponse->text() == m_portNote)
-            m_txtResponse->clear();
-        m_portNote.clear();
-    });
-    connect(m_portMenu, &PortMenu::portFailed, this, &FrmPelmora::reportPortState);
-    // A note of the port (a raw network line keeps the server's settings) goes where the port's notes go;
-    // in the middle of a transaction it waits for its end, then takes the status bar, the answer staying.
-    connect(&m_port, &SerialPortService::notice, this, [this](const QString& text) {
-        if (m_engine->running())
-            m_portNotice = text;
-        else
-            reportPortState(text);
-    });
+    connect(m_portMenu, &PortMenu::portOpened, m_view, &TransactionView::portOpened);
+    connect(m_portMenu, &PortMenu::portFailed, m_view, &TransactionView::reportPortState);
+    // A note of the port (a raw network line keeps the server's settings) goes where the port's notes go.
+    connect(&m_port, &SerialPortService::notice, m_view, &TransactionView::portNotice);
     QMenu* setting = m_portMenu->settingMenu();
 
     // The menu titles carry no shortcut marks and Alt alone highlights nothing in this style: F10, as on
@@ -338,10 +172,68 @@ void FrmPelmora::buildExtraMenus()
     connect(raw, &QAction::triggered, this, &FrmPelmora::showRawPacket);
 }
 
+void FrmPelmora::SendCommand(const QString& request, int timeoutMs)
+{
+    (void)m_engine->run(request, timeoutMs);
+}
+
+bool FrmPelmora::runCommand(const CommandInfo& command)
+{
+    return m_dispatcher->runCommand(command);
+}
+
+void FrmPelmora::CmdExit_Click()
+{
+    // Ends the program at once, also in the middle of a transaction; the port is closed first.
+    m_port.close();
+    if (m_options.endProgram)
+        m_options.endProgram();
+    else
+        std::exit(0);
+}
+
+void FrmPelmora::onTransactionBegun(int depth)
+{
+    m_view->transactionBegun(depth);
+    Q_EMIT transactionStarted();
+    m_panel->transactionBegun(depth);
+}
+
+void FrmPelmora::onTransactionEnded(const TransactionOutcome& outcome)
+{
+    m_view->answerSettled(outcome);
+    m_panel->LockCommandButtons(false);
+    m_view->setPanels(QString(), QString());
+    m_view->showHeldNotice();
+    m_panel->giveFocusBack();
+    m_view->transactionShown();
+    Q_EMIT transactionFinished(MakeTransactionRecord(outcome));
+}
+
+QString FrmPelmora::receivedHex() const
+{
+    return m_engine->receivedHex();
+}
+
+bool FrmPelmora::transactionRunning() const
+{
+    return m_engine->running();
+}
+
+CommandButton* FrmPelmora::commandButton(std::uint8_t code) const
+{
+    return m_panel->commandButton(code);
+}
+
+QString FrmPelmora::deviceForPort(int portNumber) const
+{
+    return m_portMenu->deviceForPort(portNumber);
+}
+
 TransactionLogWindow& FrmPelmora::transactionLog()
 {
     if (!m_logWindow)
-        m_logWindow = new TransactionLogWindow(this);
+        m_logWindow = new TransactionLogWindow(this, &m_dialogs);
     return *m_logWindow;
 }
 
@@ -351,6 +243,17 @@ void FrmPelmora::showTransactionLog()
     log.show();
     log.raise();
     log.activateWindow();
+}
+
+void FrmPelmora::showDraft(const std::optional<QString>& data41)
+{
+    m_cardFaceDraft = data41;
+    if (!m_cardFace)
+        return;
+    if (data41)
+        m_cardFace->setDraft(*data41);
+    else
+        m_cardFace->clearDraft();
 }
 
 CardFaceWindow* FrmPelmora::cardFaceWindow()
@@ -375,28 +278,13 @@ void FrmPelmora::showCardFace()
 
 void FrmPelmora::showRawPacket()
 {
-    if (!m_rawDialog)
+    if (!m_rawDialog) {
         m_rawDialog = new RawPacketDialog(*m_engine, this);
+        connect(m_rawDialog, &RawPacketDialog::hintChanged, m_view, &TransactionView::setHints);
+    }
     m_rawDialog->show();
     m_rawDialog->raise();
     m_rawDialog->activateWindow();
-}
-
-void FrmPelmora::reportPortState(const QString& text)
-{
-    m_portNote = text;
-    m_txtResponse->setText(text);
-    m_txtResponse->setCursorPosition(0);
-}
-
-void FrmPelmora::CmdExit_Click()
-{
-    // Ends the program at once, also in the middle of a transaction; the port is closed first.
-    m_port.close();
-    if (m_options.endProgram)
-        m_options.endProgram();
-    else
-        std::exit(0);
 }
 
 } // namespace pelmora

@@ -6,6 +6,7 @@
 #include "serial_port.h"
 
 #include <QActionGroup>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -36,14 +37,23 @@ PortMenu::PortMenu(QMenuBar& bar, SerialPortService& port, DialogService& dialog
     // start-up, so the window shows sooner and the list is current.
     connect(m_portMenu, &QMenu::aboutToShow, this, [this] { refreshDeviceMenu(true); });
     refreshDeviceMenu(false);
+    // The device in use, beside the menus: the window's title is the console's own, and "COM 1" may stand
+    // for an adapter or a network device.
+    m_line = new QLabel(&bar);
+    m_line->setObjectName(QStringLiteral("LblPortInUse"));
+    m_line->setTextFormat(Qt::PlainText);
+    m_line->setContentsMargins(8, 0, 8, 0);
+    bar.setCornerWidget(m_line, Qt::TopRightCorner);
+    connect(this, &PortMenu::lineChanged, this, &PortMenu::showLine);
+    connect(&m_port, &SerialPortService::lost, this, &PortMenu::lineChanged);
 
     QMenu* speed = m_setting->addMenu(QStringLiteral("Baud Rate"));
     speed->setObjectName(QStringLiteral("Mnu_BaudRate"));
-    for (const int bps : {2400, 4800, 9600, 19200, 38400}) {
+    for (const int bps : kLineSpeedsBps) {
         QAction* item = speed->addAction(QStringLiteral("%1bps").arg(bps));
         item->setObjectName(QStringLiteral("Mnu_%1").arg(bps));
         item->setCheckable(true);
-        const QString text = QStringLiteral("%1,N,8,1").arg(bps);
+        const QString text = UnitLineSettings(bps);
         connect(item, &QAction::triggered, this, [this, item, text] { selectSpeed(item, text); });
         m_speedItems.append(item);
     }
@@ -52,8 +62,46 @@ PortMenu::PortMenu(QMenuBar& bar, SerialPortService& port, DialogService& dialog
 void PortMenu::openAtStart()
 {
     m_port.setPortName(deviceForPort(1));
-    (void)m_port.setSettings(QStringLiteral("9600,N,8,1"));
+    (void)m_port.setSettings(QLatin1String(kDefaultLineSettings));
+    checkItemInUse();
     openPort();
+}
+
+QString PortMenu::lineText() const
+{
+    const QString device = m_port.portName();
+    return m_port.isOpen() ? QStringLiteral("Port: %1").arg(device)
+                           : QStringLiteral("Port: %1 (closed)").arg(device);
+}
+
+void PortMenu::showLine()
+{
+    // A long device path (a by-id name) is cut in its middle; the whole text is the tool tip and what a
+    // screen reader reads.
+    constexpr int kMaxWidthPx = 360;
+    const QString text = lineText();
+    m_line->setText(m_line->fontMetrics().elidedText(text, Qt::ElideMiddle, kMaxWidthPx));
+    m_line->setToolTip(text);
+    m_line->setAccessibleName(text);
+}
+
+void PortMenu::checkItemInUse()
+{
+    const QString device = m_port.portName();
+    const bool network = IsNetworkDevice(device);
+    for (QAction* a : m_portItems->actions()) {
+        const QString name = a->objectName();
+        bool inUse = false;
+        if (network)
+            inUse = name == QLatin1String("Mnu_NetworkDevice");
+        else if (m_portNumber == 1 || m_portNumber == 2)
+            inUse = a == (m_portNumber == 1 ? m_com1 : m_com2);
+        else if (m_portNumber == -1)
+            inUse = name == QLatin1String("Mnu_OtherDevice");
+        else
+            inUse = a->data().toString() == device;
+        a->setChecked(inUse);
+    }
 }
 
 QString PortMenu::deviceForPort(int portNumber) const
@@ -72,7 +120,6 @@ void PortMenu::refreshDeviceMenu(bool listDevices)
             a->deleteLater();
         }
     m_portMenu->addSeparator();
-    const QString current = m_port.portName();
     const std::vector<SerialDeviceInfo> devices =
         listDevices ? AvailableSerialDevices() : std::vector<SerialDeviceInfo>{};
     for (const SerialDeviceInfo& info : devices) {
@@ -84,20 +131,18 @@ void PortMenu::refreshDeviceMenu(bool listDevices)
         a->setCheckable(true);
         a->setData(device);
         m_portItems->addAction(a);
-        a->setChecked(m_portNumber == 0 && device == current);
         connect(a, &QAction::triggered, this, [this, device] { selectPort(0, device); });
     }
     QAction* other = m_portMenu->addAction(QStringLiteral("Other device..."));
     other->setObjectName(QStringLiteral("Mnu_OtherDevice"));
     other->setCheckable(true);
-    other->setChecked(m_portNumber == -1);
     m_portItems->addAction(other);
-    connect(other, &QAction::triggered, this, [this, other] {
+    connect(other, &QAction::triggered, this, [this] {
         const QString device =
             m_dialogs.inputBox(QStringLiteral("Device path of the serial port (for example /dev/ttyUSB0):"),
                                QStringLiteral("Other device"), m_port.portName());
         if (device.trimmed().isEmpty()) {
-            other->setChecked(m_portNumber == -1);
+            checkItemInUse();
             return;
         }
         selectPort(-1, device.trimmed());
@@ -105,16 +150,16 @@ void PortMenu::refreshDeviceMenu(bool listDevices)
     QAction* network = m_portMenu->addAction(QStringLiteral("Network device..."));
     network->setObjectName(QStringLiteral("Mnu_NetworkDevice"));
     network->setCheckable(true);
-    network->setChecked(m_portNumber == -2);
     m_portItems->addAction(network);
-    connect(network, &QAction::triggered, this, [this, network] {
+    connect(network, &QAction::triggered, this, [this] {
         const QString device = askNetworkDevice();
         if (device.isEmpty()) {
-            network->setChecked(m_portNumber == -2);
+            checkItemInUse();
             return;
         }
         selectPort(-2, device);
     });
+    checkItemInUse();
 }
 
 QString PortMenu::askNetworkDevice()
@@ -142,7 +187,8 @@ QString PortMenu::askNetworkDevice()
         if (kind != MsgBoxResult::Yes && kind != MsgBoxResult::No)
             return {};
         device =
-            (kind == MsgBoxResult::Yes ? QStringLiteral("rfc2217://") : QStringLiteral("tcp://")) + typed;
+            QLatin1String(SchemeOf(kind == MsgBoxResult::Yes ? PortKind::Rfc2217 : PortKind::Tcp).prefix) +
+            typed;
     }
     if (!ParseNetworkDevice(device, nullptr)) {
         m_dialogs.msgBox(QStringLiteral("\"%1\" is no network device: give the host and the TCP port as "
@@ -159,21 +205,11 @@ void PortMenu::selectPort(int portNumber, const QString& device)
     // A port item closes the port; a line speed opens it again.
     if (m_port.isOpen())
         m_port.close();
-    for (QAction* a : m_portItems->actions())
-        a->setChecked(false);
-    if (portNumber == 1)
-        m_com1->setChecked(true);
-    else if (portNumber == 2)
-        m_com2->setChecked(true);
-    else
-        for (QAction* a : m_portItems->actions())
-            if ((portNumber == -1 && a->objectName() == QLatin1String("Mnu_OtherDevice")) ||
-                (portNumber == -2 && a->objectName() == QLatin1String("Mnu_NetworkDevice")) ||
-                (portNumber == 0 && a->data().toString() == device))
-                a->setChecked(true);
     m_portNumber = portNumber;
     // The boxes keep the last request and answer; a command sent now says the port is closed.
     m_port.setPortName(device);
+    checkItemInUse();
+    Q_EMIT lineChanged();
 }
 
 void PortMenu::selectSpeed(QAction* item, const QString& settingsText)
@@ -190,9 +226,11 @@ void PortMenu::openPort()
     if (m_port.open()) {
         m_port.discardInput();
         m_port.discardOutput();
+        Q_EMIT lineChanged();
         Q_EMIT portOpened();
         return;
     }
+    Q_EMIT lineChanged();
     Q_EMIT portFailed(m_port.errorText());
 }
 

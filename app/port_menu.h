@@ -7,6 +7,7 @@
 
 class QAction;
 class QActionGroup;
+class QLabel;
 class QMenu;
 class QMenuBar;
 
@@ -27,12 +28,17 @@ public:
     // Device that a port item (1 or 2) stands for.
     [[nodiscard]] QString deviceForPort(int portNumber) const;
     [[nodiscard]] QMenu* settingMenu() const { return m_setting; }
+    // The device in use and whether it is open, as the menu bar's corner shows it: "Port:
+    // tcp://192.168.1.20:4000", "Port: /dev/ttyS0 (closed)".
+    [[nodiscard]] QString lineText() const;
 
 Q_SIGNALS:
     // The port opened: a note that it could not is no longer true.
     void portOpened();
     // The port could not be opened; text says why, for the operator.
     void portFailed(const QString& text);
+    // Another device was chosen, or the port opened, closed or was lost: lineText() changed.
+    void lineChanged();
 
 private:
     // Below "COM 1" and "COM 2": the machine's serial devices (when listDevices) and "Other device...".
@@ -42,11 +48,17 @@ private:
     void selectPort(int portNumber, const QString& device);
     void selectSpeed(QAction* item, const QString& settingsText);
     void openPort();
+    // Checks the one item that stands for the device in use: a network device under "Network device...",
+    // whichever item chose it.
+    void checkItemInUse();
 
     SerialPortService& m_port;
     DialogService& m_dialogs;
     QString m_port1Device;
+    void showLine();
+
     QMenu* m_setting = nullptr;
+    QLabel* m_line = nullptr;
     QMenu* m_portMenu = nullptr;
     QAction* m_com1 = nullptr;
     QAction* m_com2 = nullptr;

@@ -181,9 +181,7 @@ void RawPacketDialog::send()
     const bool sendHadFocus = m_send->hasFocus() || focusWidget() == m_send;
     // The answer is decoded onto the end of the window's hints: under the previous command's hint it would
     // read as that command's answer, so the hint names the raw packet instead.
-    if (QWidget* window = parentWidget())
-        if (auto* hints = window->findChild<QLabel*>(QStringLiteral("LblHints")))
-            hints->setText(rawPacketHint(p.packet));
+    Q_EMIT hintChanged(rawPacketHint(p.packet));
     (void)m_engine.run(p.packet, m_timeout->value());
     if (sendHadFocus && m_send->isEnabled() && isVisible())
         m_send->setFocus(Qt::OtherFocusReason);

@@ -28,11 +28,14 @@ struct RawPacket {
 class RawPacketDialog final : public QDialog {
     Q_OBJECT
 public:
-    // Runs its transactions on the engine; whoever shows the engine's transactions shows these too. The
-    // hints (LblHints) of the parent window, where there are some, name each raw packet sent.
+    // Runs its transactions on the engine; whoever shows the engine's transactions shows these too.
     explicit RawPacketDialog(TransactionEngine& engine, QWidget* parent = nullptr);
 
     void send();
+
+Q_SIGNALS:
+    // The hint that names a raw packet about to be sent, for the window's hints.
+    void hintChanged(const QString& hint);
 
 private:
     void refresh();

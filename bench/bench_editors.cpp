@@ -38,6 +38,7 @@ public:
     int msgBox(const QString&, int, const QString&) override { return MsgBoxResult::Ok; }
     QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
     void showModal(QDialog*) override {}
+    QString saveFileName(const QString&, const QString&, const QString&, QString*) override { return {}; }
     void setParentWidget(QWidget*) override {}
 };
 

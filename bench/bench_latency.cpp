@@ -7,6 +7,7 @@
 // round trips are noted beside it.
 #include "bench_report.h"
 #include "codec.h"
+#include "command_button.h"
 #include "dialogs.h"
 #include "frm_pelmora.h"
 #include "long_line_box.h"

@@ -4,6 +4,7 @@
 // descriptor. The three run in alternating rounds of about a second each. Offscreen, a long run also
 // follows the resident memory until the log is full and beyond.
 #include "bench_report.h"
+#include "command_button.h"
 #include "dialogs.h"
 #include "frm_pelmora.h"
 #include "pty_pair.h"

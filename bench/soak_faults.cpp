@@ -4,6 +4,7 @@
 // end within 20 % of its value after the first 10,000 transactions, when the log is already full.
 //   soak_faults [transactions]
 #include "bench_report.h"
+#include "command_button.h"
 #include "frm_pelmora.h"
 #include "pty_peer.h"
 #include "qt_serial_port.h"

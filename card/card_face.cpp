@@ -5,6 +5,7 @@
 
 #include "barcode_encoder.h"
 #include "card_geometry.h"
+#include "codec.h"
 #include "space_canvas.h"
 
 #include <algorithm>
@@ -107,17 +108,30 @@ DotBitmap CardFace::draft(const QByteArray& data41, QRect* cells) const
     return layer;
 }
 
+void CardFace::notDrawn(std::uint8_t code, const QString& why, const char* what)
+{
+    m_notDrawn.append(QStringLiteral("%1h %2: %3").arg(HexByte(code), QLatin1String(what), why));
+    while (m_notDrawn.size() > kNotDrawnKept)
+        m_notDrawn.removeFirst();
+}
+
 void CardFace::printText(const QByteArray& data)
 {
-    if (const auto header = ReadPrintHeader(data))
+    QString why;
+    if (const auto header = ReadPrintHeader(data, &why))
         m_lastTextCells = ExpandPrintText(m_printBuffer, *header, m_characters);
+    else
+        notDrawn(0x41, why);
 }
 
 void CardFace::internalImage(const QByteArray& data)
 {
-    const auto header = ReadPrintHeader(data);
-    if (!header)
+    QString why;
+    const auto header = ReadPrintHeader(data, &why);
+    if (!header) {
+        notDrawn(0x42, why);
         return;
+    }
     const QByteArray label = "IMAGE " + header->rest.left(4);
     const int width = std::max(kInternalFrameMinWidth, static_cast<int>(label.size()) * kLabelDots / 2 + 8);
     const Orientation o = ArrangementOrientation(header->arrangement);
@@ -131,9 +145,12 @@ void CardFace::internalImage(const QByteArray& data)
 
 void CardFace::externalImage(const QByteArray& data, bool block)
 {
-    const auto image = ReadExternalImage(data, block);
-    if (!image)
+    QString why;
+    const auto image = ReadExternalImage(data, block, &why);
+    if (!image) {
+        notDrawn(block ? 0x4D : 0x43, why);
         return;
+    }
     const auto* bytes = reinterpret_cast<const unsigned char*>(image->bytes.constData());
     for (int c = 0; c < image->columns; ++c) {
         const int x = image->x + c;
@@ -153,21 +170,29 @@ void CardFace::externalImage(const QByteArray& data, bool block)
 
 void CardFace::registerCharacter(const QByteArray& data, bool doubleByte)
 {
-    if (const auto character = ReadExternalCharacter(data, doubleByte))
+    QString why;
+    if (const auto character = ReadExternalCharacter(data, doubleByte, &why))
         m_characters.set(KindOf(doubleByte, character->size24), character->number, character->bytes);
+    else
+        notDrawn(doubleByte ? 0x44 : 0x45, why, "not registered");
 }
 
 // The bars stand from Y start to Y end in the vertical space, where the range reaches over the card's
 // long side; one dot per module, the first bar at X 0, the line of text under the bars.
 void CardFace::barcode(const QByteArray& data)
 {
-    const auto code = ReadBarcode(data);
-    if (!code)
+    QString why;
+    const auto code = ReadBarcode(data, &why);
+    if (!code) {
+        notDrawn(0x4E, why);
         return;
+    }
     const BarcodeImage image = RenderBarcode(code->type, code->codeSet, QString::fromLatin1(code->startStop),
                                              QString::fromLatin1(code->content));
-    if (image.modules.isEmpty())
+    if (image.modules.isEmpty()) {
+        notDrawn(0x4E, QStringLiteral("its data cannot be encoded as that barcode type"));
         return;
+    }
     ++m_barcodes;
     SpaceCanvas canvas(m_printBuffer, Orientation::Vertical);
     const int top = std::min(code->startY, code->endY);

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QRect>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -33,6 +34,10 @@ public:
     [[nodiscard]] DotBitmap pending() const;
     [[nodiscard]] const RegisteredCharacters& characters() const { return m_characters; }
     [[nodiscard]] int barcodeCount() const { return m_barcodes; }
+    // The commands accepted but not drawn, each with why ("41h not drawn: the X field \"\" is not one
+    // to four digits"), newest last; the last kNotDrawnKept of them.
+    static constexpr int kNotDrawnKept = 5;
+    [[nodiscard]] const QStringList& notDrawn() const { return m_notDrawn; }
     // Face rectangle of the character cells of the last 41h text.
     [[nodiscard]] QRect lastTextCells() const { return m_lastTextCells; }
 
@@ -46,6 +51,7 @@ private:
     void externalImage(const QByteArray& data, bool block);
     void registerCharacter(const QByteArray& data, bool doubleByte);
     void barcode(const QByteArray& data);
+    void notDrawn(std::uint8_t code, const QString& why, const char* what = "not drawn");
 
     DotBitmap m_face;
     DotBitmap m_printBuffer;
@@ -53,6 +59,7 @@ private:
     RegisteredCharacters m_characters;
     int m_barcodes = 0;
     QRect m_lastTextCells;
+    QStringList m_notDrawn;
 };
 
 } // namespace pelmora

@@ -251,3 +251,23 @@ const GlyphBitmap& AnkGlyph(unsigned char byte, int dots, int lineWidth)
 }
 
 } // namespace pelmora
+
+namespace pelmora {
+
+const GlyphBitmap& TwoByteGlyph(int dots, int lineWidth)
+{
+    static std::array<GlyphBitmap, 6> glyphs;
+    static std::array<std::once_flag, 6> built;
+    const int size = dots >= 24 ? 1 : 0;
+    const int weight = lineWidth < 0 ? 0 : lineWidth > 2 ? 2 : lineWidth;
+    const int k = size * 3 + weight;
+    std::call_once(built[static_cast<std::size_t>(k)], [&] {
+        const int cell = size ? 24 : 16;
+        GlyphBitmap g = RasterGlyph(0x80, cell, cell, size ? 2 : 1);
+        embolden(g, weight);
+        glyphs[static_cast<std::size_t>(k)] = std::move(g);
+    });
+    return glyphs[static_cast<std::size_t>(k)];
+}
+
+} // namespace pelmora

@@ -25,6 +25,10 @@ struct GlyphBitmap {
 // bytes and the blank are empty cells.
 [[nodiscard]] const GlyphBitmap& AnkGlyph(unsigned char byte, int dots, int lineWidth);
 
+// A two-byte character of the 16 or 24 dot set: a square cell, an open box (the unit's own shapes of
+// these fonts are not known here).
+[[nodiscard]] const GlyphBitmap& TwoByteGlyph(int dots, int lineWidth);
+
 // A character drawn into a cell of any size with a square pen of pen dots.
 [[nodiscard]] GlyphBitmap RasterGlyph(unsigned char byte, int cellWidth, int cellHeight, int pen);
 

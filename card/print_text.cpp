@@ -1,12 +1,14 @@
 // The print language as the unit reads it. Positions follow the header's reference point: (X, Y) is the
 // bottom left dot of the next character cell, Y growing down the card. A one-byte character is half as
-// wide as it is high (8 x 16 or 12 x 24 dots), a two-byte character square; ESC W, ESC V and ESC E
+// wide as it is high (8 x 16 or 12 x 24 dots), a two-byte character (a lead byte of the double-byte
+// character set and the byte after it) square; ESC W, ESC V and ESC E
 // double either side; the dot spaces of ESC d and ESC D go to the right of each character; a line is a
 // cell height plus the ESC M spacing. What cannot be read (an unknown letter after ESC, a parameter
 // that is not digits) is skipped with its ESC and letter, and the text goes on.
 #include "print_text.h"
 
 #include "card_geometry.h"
+#include "charset.h"
 #include "glyph_font.h"
 #include "space_canvas.h"
 
@@ -24,10 +26,11 @@ constexpr int kPositionLimit = 1 << 20;
 
 class TextExpander {
 public:
-    TextExpander(DotBitmap& layer, const PrintHeaderFields& header, const RegisteredCharacters& characters)
+    TextExpander(DotBitmap& layer, const PrintHeaderFields& header, const RegisteredCharacters& characters,
+                 const Charset& charset)
         : m_canvas(layer, ArrangementOrientation(header.arrangement)), m_characters(characters),
-          m_overwrite(ArrangementOverwrites(header.arrangement)), m_x(header.x), m_y(header.y),
-          m_lineX(header.x)
+          m_charset(charset), m_overwrite(ArrangementOverwrites(header.arrangement)), m_x(header.x),
+          m_y(header.y), m_lineX(header.x)
     {
     }
 
@@ -43,6 +46,8 @@ public:
                 m_x = m_lineX;
             else if (c == kLf)
                 moveY(linePitch());
+            else if (c >= 0x20 && c != 0x7F && twoByte(c))
+                kanji();
             else if (c >= 0x20 && c != 0x7F)
                 ank(c);
         }
@@ -209,6 +214,25 @@ private:
         moveX(ankAdvance());
     }
 
+    // A lead byte with a second byte after it that can end a two-byte character (no control byte):
+    // both are taken.
+    bool twoByte(unsigned char lead)
+    {
+        if (m_pos >= m_size || m_text[m_pos] < 0x40 || m_text[m_pos] == 0x7F || !m_charset.isLeadByte(lead))
+            return false;
+        ++m_pos;
+        return true;
+    }
+
+    void kanji()
+    {
+        const GlyphBitmap& g = TwoByteGlyph(m_ankDots, m_lineWidth);
+        note(QRect(m_x, m_y - g.height * m_scaleY + 1, g.width * m_scaleX, g.height * m_scaleY));
+        m_canvas.cell(m_x, m_y, g.width, g.height, m_scaleX, m_scaleY, m_overwrite,
+                      [&g](int gx, int gy) { return g.dot(gx, gy); });
+        moveX(kanjiAdvance());
+    }
+
     void external(CharacterKind kind)
     {
         const int digit = hex();
@@ -233,6 +257,7 @@ private:
 
     SpaceCanvas m_canvas;
     const RegisteredCharacters& m_characters;
+    const Charset& m_charset;
     const unsigned char* m_text = nullptr;
     int m_size = 0;
     int m_pos = 0;
@@ -264,9 +289,9 @@ const QByteArray* RegisteredCharacters::find(CharacterKind kind, const QByteArra
 }
 
 QRect ExpandPrintText(DotBitmap& layer, const PrintHeaderFields& header,
-                      const RegisteredCharacters& characters)
+                      const RegisteredCharacters& characters, const Charset& charset)
 {
-    TextExpander expander(layer, header, characters);
+    TextExpander expander(layer, header, characters, charset);
     expander.run(header.rest);
     return expander.cells();
 }

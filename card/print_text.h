@@ -4,6 +4,7 @@
 #pragma once
 
 #include "card_geometry.h"
+#include "charset.h"
 #include "command_fields.h"
 #include "dot_bitmap.h"
 
@@ -48,9 +49,9 @@ private:
 constexpr int kDefaultAnkDots = 24;
 
 // Expands a 41h text into the layer; returns the face rectangle of every character cell it placed
-// (null when none), clipped to the card.
+// (null when none), clipped to the card. The character set tells which bytes start two-byte characters.
 QRect ExpandPrintText(DotBitmap& layer, const PrintHeaderFields& header,
-                      const RegisteredCharacters& characters);
+                      const RegisteredCharacters& characters, const Charset& charset = Charset::system());
 
 // Draws text in a one-byte font of 16 or 24 dots along a line of the space whose bottom left is (x, y):
 // labels such as a barcode's line of text.

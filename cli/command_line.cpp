@@ -262,7 +262,7 @@ bool parsePrintBuffer(const CommandInfo& command, const CommandOptions& options,
     PrintHeader header;
     if (!noPositionals(options, error) || !printHeader(options, &header, error))
         return false;
-    if (command.code == 0x41) {
+    if (command.form == CommandForm::PrintData) {
         QString body;
         if (!textOption(options, "text", QStringLiteral("Test Print"), &body, error))
             return false;
@@ -282,7 +282,7 @@ bool parsePrintBuffer(const CommandInfo& command, const CommandOptions& options,
 bool parseExternalImage(const CommandInfo& command, const CommandOptions& options, QString* dataHex,
                         QString* error)
 {
-    const bool block = command.code == 0x4D;
+    const bool block = command.form == CommandForm::BlockImage;
     const auto coordinate = [&](const char* name, bool (*accepts)(int), const char* rangeText, QString* text,
                                 int* value) {
         *text = options.value(name, QStringLiteral("0"));
@@ -331,7 +331,7 @@ bool parseExternalFont(const CommandInfo& command, const CommandOptions& options
     if (!RegistrationNumbers().contains(number))
         return fail(error, QStringLiteral("--number: \"%1\" is not a registration number 0 to 9 or A to F")
                                .arg(options.value("number")));
-    const FontSize& size = FontSizeFor(command.code == 0x44, dot24);
+    const FontSize& size = FontSizeFor(command.form == CommandForm::DoubleByteFont, dot24);
     DotPicture picture;
     if (!pictureFile(options, size.columns, size.rows, &picture, error))
         return false;
@@ -470,11 +470,11 @@ const KindEntry* entryFor(ParamKind kind)
 }
 
 // 41h takes --text, 42h --image: each keeps to its own.
-std::vector<OptionSpec> optionsOf(const KindEntry& entry, std::uint8_t code)
+std::vector<OptionSpec> optionsOf(const KindEntry& entry, CommandForm form)
 {
     std::vector<OptionSpec> specs = entry.options;
     if (entry.kind == ParamKind::PrintBuffer) {
-        const char* other = code == 0x41 ? "image" : "text";
+        const char* other = form == CommandForm::PrintData ? "image" : "text";
         specs.erase(std::remove_if(specs.begin(), specs.end(),
                                    [&](const OptionSpec& s) { return qstrcmp(s.name, other) == 0; }),
                     specs.end());
@@ -555,7 +555,7 @@ bool ParseCommand(const QStringList& words, const CommandContext& context, Reque
                         QStringLiteral("%1: this command has no parameters known to the cli").arg(first));
         CommandOptions options;
         QString dataHex;
-        if (!options.parse(words.mid(1), optionsOf(*entry, command->code), error) ||
+        if (!options.parse(words.mid(1), optionsOf(*entry, command->form), error) ||
             !entry->parse(*command, options, &dataHex, error)) {
             *error = HexByte(command->code) + QLatin1Char(' ') + *error;
             return false;
@@ -564,8 +564,7 @@ bool ParseCommand(const QStringList& words, const CommandContext& context, Reque
         request->packetHex = command->kind == ParamKind::Fixed ? QString::fromLatin1(command->fixedPacket)
                                                                : FramePacket(HexByte(command->code), dataHex);
         request->timeoutMs = command->timeoutMs;
-        request->writesMemory =
-            command->kind == ParamKind::CleaningButton || command->kind == ParamKind::Setting;
+        request->writesMemory = command->writesMemory;
         request->notice = command->kind == ParamKind::CleaningButton && options.has("enable");
         if (request->writesMemory && !context.yes && !options.has("yes"))
             return fail(error, QStringLiteral("%1 writes the unit's memory: add --yes to send it")
@@ -576,9 +575,10 @@ bool ParseCommand(const QStringList& words, const CommandContext& context, Reque
     return true;
 }
 
-QString ParameterSyntax(ParamKind kind, std::uint8_t code)
+QString ParameterSyntax(const CommandInfo& command)
 {
-    switch (kind) {
+    const CommandForm form = command.form;
+    switch (command.kind) {
     case ParamKind::Fixed:
         return {};
     case ParamKind::WriteTrack:
@@ -596,25 +596,26 @@ QString ParameterSyntax(ParamKind kind, std::uint8_t code)
     case ParamKind::Setting:
         return QStringLiteral("--setting TEXT --yes");
     case ParamKind::PrintBuffer:
-        return code == 0x41 ? QStringLiteral("[--direction 0-%1] [--x N] [--y N] [--text TEXT]")
-                                  .arg(kArrangementCount - 1)
-                            : QStringLiteral("[--direction 0-%1] [--x N] [--y N] [--image 0-%2]")
-                                  .arg(kArrangementCount - 1)
-                                  .arg(kMaxInternalImageNumber);
+        return form == CommandForm::PrintData
+                   ? QStringLiteral("[--direction 0-%1] [--x N] [--y N] [--text TEXT]")
+                         .arg(kArrangementCount - 1)
+                   : QStringLiteral("[--direction 0-%1] [--x N] [--y N] [--image 0-%2]")
+                         .arg(kArrangementCount - 1)
+                         .arg(kMaxInternalImageNumber);
     case ParamKind::ExternalImage: {
         const QString area =
             QStringLiteral("[--x 0-%1] [--y 0-%2] FILE").arg(kImageAreaColumns - 1).arg(kImageAreaBands - 1);
-        return code == 0x4D ? QStringLiteral("%1 (at most %2 x %3 dots)")
-                                  .arg(area)
-                                  .arg(kMaxImageColumns)
-                                  .arg(kMaxImageBands * kDotsPerBand)
-                            : QStringLiteral("%1 (one column of at most %2 dots)")
-                                  .arg(area)
-                                  .arg(kMaxImageBands * kDotsPerBand);
+        return form == CommandForm::BlockImage ? QStringLiteral("%1 (at most %2 x %3 dots)")
+                                                     .arg(area)
+                                                     .arg(kMaxImageColumns)
+                                                     .arg(kMaxImageBands * kDotsPerBand)
+                                               : QStringLiteral("%1 (one column of at most %2 dots)")
+                                                     .arg(area)
+                                                     .arg(kMaxImageBands * kDotsPerBand);
     }
     case ParamKind::ExternalFont: {
-        const FontSize& s24 = FontSizeFor(code == 0x44, true);
-        const FontSize& s16 = FontSizeFor(code == 0x44, false);
+        const FontSize& s24 = FontSizeFor(form == CommandForm::DoubleByteFont, true);
+        const FontSize& s16 = FontSizeFor(form == CommandForm::DoubleByteFont, false);
         return QStringLiteral("[--size \"24 dot\"|\"16 dot\"] [--number 0-F] FILE (%1 or %2 dots)")
             .arg(QStringLiteral("%1 x %2").arg(s24.columns).arg(s24.rows),
                  QStringLiteral("%1 x %2").arg(s16.columns).arg(s16.rows));

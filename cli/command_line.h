@@ -36,7 +36,7 @@ struct CommandContext {
                                 QString* error);
 
 // What the command takes, for `list` and --help: "--method 0|1|2", "" for fixed commands.
-[[nodiscard]] QString ParameterSyntax(ParamKind kind, std::uint8_t code);
+[[nodiscard]] QString ParameterSyntax(const CommandInfo& command);
 // The button's caption without its code ("ROM Version Request").
 [[nodiscard]] QString CaptionWithoutCode(const CommandInfo& command);
 

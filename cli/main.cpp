@@ -5,6 +5,7 @@
 #include "command_data.h"
 #include "command_line.h"
 #include "commands.h"
+#include "device_schemes.h"
 #include "qt_serial_port.h"
 #include "report.h"
 #include "serial_devices.h"
@@ -17,6 +18,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -31,14 +33,12 @@ using namespace pelmora::cli;
 
 namespace {
 
-constexpr int kDefaultBaud = 9600;
 constexpr int kCardWaitAboveMs = 5000; // the rows that wait for a card have the longer time-outs
 constexpr int kMsPerSecond = 1000;
-constexpr int kLineSpeeds[] = {2400, 4800, 9600, 19200, 38400};
 
 struct Invocation {
     QString port;
-    int baud = kDefaultBaud;
+    int baud = kDefaultLineSpeedBps;
     QString codepage;
     CommandContext context;
     bool json = false;
@@ -80,12 +80,35 @@ std::unique_ptr<SerialPortService> openPort(const QString& device, int baud, QSt
     QObject::connect(port.get(), &SerialPortService::notice,
                      [](const QString& text) { printErr(QStringLiteral("pelmora-cli: ") + text); });
     port->setPortName(device);
-    port->setSettings(QStringLiteral("%1,N,8,1").arg(baud));
+    port->setSettings(UnitLineSettings(baud));
     if (!port->open() || !port->waitUntilReady()) {
         *error = port->errorText();
         return nullptr;
     }
     return port;
+}
+
+// "2400, 4800, 9600, 19200 or 38400": the speeds the unit takes, the last after lastSeparator.
+QString lineSpeeds(const QString& lastSeparator)
+{
+    QString text;
+    const int count = static_cast<int>(std::size(kLineSpeedsBps));
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            text += i == count - 1 ? lastSeparator : QStringLiteral(", ");
+        text += QString::number(kLineSpeedsBps[i]);
+    }
+    return text;
+}
+
+// "tcp://HOST:PORT (raw) or rfc2217://HOST:PORT (takes --baud)".
+QString networkDeviceForms()
+{
+    QStringList forms;
+    for (const DeviceScheme& s : DeviceSchemes())
+        if (s.kind != PortKind::SerialDevice)
+            forms << QStringLiteral("%1 (%2)").arg(QLatin1String(s.form), QLatin1String(s.note));
+    return forms.join(QStringLiteral(" or "));
 }
 
 QString helpText()
@@ -107,8 +130,8 @@ QString helpText()
                "Options:\n"
                "  --port DEVICE     the serial device (default %1, as the window's \"COM 1\"), or a "
                "serial device\n"
-               "                    server: tcp://HOST:PORT (raw) or rfc2217://HOST:PORT (takes --baud)\n"
-               "  --baud RATE       2400, 4800, 9600, 19200 or 38400 bit/s (default 9600); always 8,N,1\n"
+               "                    server: %2\n"
+               "  --baud RATE       %3 bit/s (default %4); always 8,N,1\n"
                "  --codepage NAME   character set of the unit's text (default Windows-1252; Shift_JIS, GBK, "
                "...)\n"
                "  --timeout MS      wait up to MS ms (1 to 65535) for each answer instead of the command's "
@@ -122,8 +145,9 @@ QString helpText()
                "Texts (--text, --setting, --data, raw --text) may hold \\e (ESC), \\r, \\n, \\t, \\0, \\\\ "
                "and \\xHH.\n"
                "Pictures (43, 4D, 44, 45) are PNG, PBM or other files; a pixel darker than half is a dot.\n"
-               "A run FILE holds one command a line in the same words; # starts a comment. Every line is checked\n"
-        "first; the exit status is that of the first failed transaction.\n"
+               "A run FILE holds one command a line in the same words; # starts a comment. Every line is "
+               "checked\n"
+               "first; the exit status is that of the first failed transaction.\n"
                "\n"
                "Output: the answer decoded as the window shows it (\"ROM Version: V1.0\"), or the "
                "transaction's\n"
@@ -138,14 +162,15 @@ QString helpText()
                "  3  the port could not be opened, or was lost\n"
                "  4  time-up, reject (10h) or an unexpected control character\n"
                "  130  interrupted (Ctrl+C); nothing further was sent\n")
-        .arg(defaultDevice());
+        .arg(defaultDevice(), networkDeviceForms(), lineSpeeds(QStringLiteral(" or ")))
+        .arg(kDefaultLineSpeedBps);
 }
 
 QString listText()
 {
     QString text;
     for (const CommandInfo& c : CommandTable()) {
-        const QString syntax = ParameterSyntax(c.kind, c.code);
+        const QString syntax = ParameterSyntax(c);
         text += QStringLiteral("%1  %2").arg(HexByte(c.code), CaptionWithoutCode(c));
         if (!syntax.isEmpty())
             text += QStringLiteral("  ") + syntax;
@@ -196,10 +221,9 @@ bool parseInvocation(const QStringList& args, Invocation* inv, int* exitStatus)
             if (!value(a, &v))
                 return false;
             const std::optional<int> baud = ParseWholeNumber(v);
-            if (!baud ||
-                std::find(std::begin(kLineSpeeds), std::end(kLineSpeeds), *baud) == std::end(kLineSpeeds)) {
+            if (!baud || !IsLineSpeed(*baud)) {
                 *exitStatus = usageError(
-                    QStringLiteral("--baud: \"%1\" is none of 2400, 4800, 9600, 19200, 38400").arg(v));
+                    QStringLiteral("--baud: \"%1\" is none of %2").arg(v, lineSpeeds(QStringLiteral(", "))));
                 return false;
             }
             inv->baud = *baud;

@@ -1,25 +1,11 @@
 #include "report.h"
 
 #include "codec.h"
+#include "line_record.h"
 #include "response.h"
 #include "transaction_engine.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
-
 namespace pelmora::cli {
-
-namespace {
-
-// The decoded line without the line break that puts it under the hint in the window.
-QString decodedLine(const TransactionOutcome& outcome)
-{
-    QString line = outcome.decoded;
-    while (line.startsWith(QLatin1Char('\r')) || line.startsWith(QLatin1Char('\n')))
-        line.remove(0, 1);
-    return line;
-}
-} // namespace
 
 int ExitStatusOf(const TransactionOutcome& outcome)
 {
@@ -42,27 +28,13 @@ int ExitStatusOf(const TransactionOutcome& outcome)
 QString TextLine(const TransactionOutcome& outcome)
 {
     if (outcome.end == TransactionEnd::Complete)
-        return decodedLine(outcome);
+        return DecodedLine(outcome);
     return outcome.exitText.trimmed();
 }
 
 QString JsonLine(const TransactionOutcome& outcome)
 {
-    QJsonObject o;
-    o.insert(QStringLiteral("command"), outcome.command());
-    o.insert(QStringLiteral("request"), outcome.request);
-    o.insert(QStringLiteral("answer"), BytesToHex(outcome.received));
-    const int status = outcome.status();
-    o.insert(QStringLiteral("status"),
-             status < 0 ? QJsonValue() : QJsonValue(HexByte(static_cast<unsigned>(status))));
-    o.insert(QStringLiteral("statusText"),
-             status < 0 ? QJsonValue() : QJsonValue(StatusText(static_cast<std::uint8_t>(status))));
-    o.insert(QStringLiteral("decoded"), decodedLine(outcome));
-    o.insert(QStringLiteral("outcome"), QLatin1String(TransactionEndName(outcome.end)));
-    o.insert(QStringLiteral("response"), outcome.exitText);
-    o.insert(QStringLiteral("resends"), outcome.resends);
-    o.insert(QStringLiteral("durationMs"), outcome.durationMs);
-    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(pelmora::JsonLine(TransactionJson(outcome)));
 }
 
 } // namespace pelmora::cli

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -81,10 +82,21 @@ protected:
     }
 
 private:
+    // The box's own label: the one beside ours that shows the box's text (the icon's shows none).
+    [[nodiscard]] QLabel* ownLabel() const
+    {
+        if (text().isEmpty())
+            return nullptr;
+        for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            if (label != m_text && label->text() == text())
+                return label;
+        return nullptr;
+    }
+
     // In the place of QMessageBox's own label, which lays the box out anew whenever its icon changes.
     void placeText()
     {
-        auto* own = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QLabel* own = ownLabel();
         auto* grid = qobject_cast<QGridLayout*>(layout());
         if (!m_text || !own || !grid || grid->indexOf(m_text) >= 0)
             return;
@@ -244,6 +256,12 @@ void QtDialogService::showModal(QDialog* window)
     QPointer<QDialog> guard(window);
     window->setModal(true);
     window->exec();
+}
+
+QString QtDialogService::saveFileName(const QString& title, const QString& suggestedName,
+                                      const QString& filters, QString* selectedFilter)
+{
+    return QFileDialog::getSaveFileName(boxParent(m_parent), title, suggestedName, filters, selectedFilter);
 }
 
 void QtDialogService::setParentWidget(QWidget* parent)

@@ -38,6 +38,10 @@ public:
                              bool* cancelled);
     // Shows a window modally and returns when it has closed.
     virtual void showModal(QDialog* window) = 0;
+    // Modal; the path to save to, or the empty text when cancelled. filters as a file dialog takes them
+    // ("CSV (*.csv);;Text (*.txt)"); selectedFilter, where given, receives the one chosen.
+    virtual QString saveFileName(const QString& title, const QString& suggestedName, const QString& filters,
+                                 QString* selectedFilter = nullptr) = 0;
     // Parent for the boxes (the window that is showing them); may be null.
     virtual void setParentWidget(QWidget* parent) = 0;
 };
@@ -49,6 +53,8 @@ public:
     QString inputBox(const QString& prompt, const QString& title, const QString& defaultText,
                      bool* cancelled) override;
     void showModal(QDialog* window) override;
+    QString saveFileName(const QString& title, const QString& suggestedName, const QString& filters,
+                         QString* selectedFilter = nullptr) override;
     void setParentWidget(QWidget* parent) override;
 
 private:

@@ -3,7 +3,20 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <iterator>
+
 namespace pelmora {
+
+QString UnitLineSettings(int bps)
+{
+    return QStringLiteral("%1,N,8,1").arg(bps);
+}
+
+bool IsLineSpeed(int bps)
+{
+    return std::find(std::begin(kLineSpeedsBps), std::end(kLineSpeedsBps), bps) != std::end(kLineSpeedsBps);
+}
 
 bool ParseLineSettings(const QString& text, LineSettings* settings)
 {

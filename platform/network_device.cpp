@@ -6,9 +6,6 @@ namespace pelmora {
 
 namespace {
 
-const QLatin1String kTcpScheme("tcp://");
-const QLatin1String kRfc2217Scheme("rfc2217://");
-
 // An IPv6 address as written in brackets, with an optional zone ("fe80::1%eth0"). QUrl's strict host
 // check reads IPv6 exactly as the socket does; the zone and the IPvFuture form ("v1.x") are ours to judge.
 bool isIpv6Literal(const QString& text)
@@ -28,24 +25,17 @@ bool isIpv6Literal(const QString& text)
 
 bool IsNetworkDevice(const QString& device)
 {
-    const QString d = device.trimmed();
-    return d.startsWith(kTcpScheme, Qt::CaseInsensitive) || d.startsWith(kRfc2217Scheme, Qt::CaseInsensitive);
+    return SchemeOfDevice(device).kind != PortKind::SerialDevice;
 }
 
 bool ParseNetworkDevice(const QString& device, NetworkAddress* address)
 {
-    const QString d = device.trimmed();
-    NetworkAddress a;
-    QString rest;
-    if (d.startsWith(kTcpScheme, Qt::CaseInsensitive)) {
-        a.kind = NetworkAddress::Kind::Tcp;
-        rest = d.mid(kTcpScheme.size());
-    } else if (d.startsWith(kRfc2217Scheme, Qt::CaseInsensitive)) {
-        a.kind = NetworkAddress::Kind::Rfc2217;
-        rest = d.mid(kRfc2217Scheme.size());
-    } else {
+    const DeviceScheme& scheme = SchemeOfDevice(device);
+    if (scheme.kind == PortKind::SerialDevice)
         return false;
-    }
+    NetworkAddress a;
+    a.kind = scheme.kind;
+    QString rest = device.trimmed().mid(qstrlen(scheme.prefix));
     if (rest.endsWith(QLatin1Char('/')))
         rest.chop(1);
     const int colon = rest.lastIndexOf(QLatin1Char(':'));

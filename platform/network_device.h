@@ -2,6 +2,8 @@
 // choose the kind of port, and the window checks what the operator typed, without the network module.
 #pragma once
 
+#include "device_schemes.h"
+
 #include <QString>
 
 namespace pelmora {
@@ -10,7 +12,7 @@ namespace pelmora {
 constexpr int kNetworkConnectTimeoutMs = 5000;
 
 struct NetworkAddress {
-    enum class Kind { Tcp, Rfc2217 };
+    using Kind = PortKind;
     Kind kind = Kind::Tcp;
     QString host;
     quint16 port = 0;

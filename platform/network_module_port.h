@@ -47,7 +47,7 @@ private:
 
     std::unique_ptr<network_line::Line> m_line; // from the module's first successful open on
     QString m_name;
-    QString m_settingsText = QStringLiteral("9600,N,8,1");
+    QString m_settingsText = QLatin1String(kDefaultLineSettings);
     QString m_errorText; // why the module could not be loaded
     int m_connectTimeoutMs = 0; // 0: the line's own
 };

@@ -56,7 +56,7 @@ private:
     QTcpSocket* m_socket = nullptr;
     QTimer* m_timer = nullptr; // connecting, or an rfc2217 server's answers to the settings
     QString m_name;
-    QString m_settingsText = QStringLiteral("9600,N,8,1");
+    QString m_settingsText = QLatin1String(kDefaultLineSettings);
     LineSettings m_settings;
     NetworkAddress m_address;
     telnet::ComPortSession m_session;

@@ -28,9 +28,8 @@ void QtSerialPortService::forward(SerialPortService* kind)
 
 SerialPortService* QtSerialPortService::chosen() const
 {
-    if (IsNetworkDevice(m_name))
-        return m_network;
-    return m_device;
+    return SchemeOfDevice(m_name).kind == PortKind::SerialDevice ? static_cast<SerialPortService*>(m_device)
+                                                                 : m_network;
 }
 
 void QtSerialPortService::setPortName(const QString& name)

@@ -44,7 +44,7 @@ private:
     NetworkModulePort* m_network = nullptr;
     SerialPortService* m_open = nullptr; // the kind last opened
     QString m_name;
-    QString m_settingsText = QStringLiteral("9600,N,8,1");
+    QString m_settingsText = QLatin1String(kDefaultLineSettings);
     int m_connectTimeoutMs = 0; // 0: the network port's own
 };
 

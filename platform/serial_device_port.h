@@ -32,7 +32,7 @@ private:
 
     QSerialPort* m_port = nullptr;
     QString m_name;
-    QString m_settingsText = QStringLiteral("9600,N,8,1");
+    QString m_settingsText = QLatin1String(kDefaultLineSettings);
     LineSettings m_settings;
     QString m_errorText;
     bool m_failing = false; // set from the first error until the next open, so a storm reports once

@@ -7,9 +7,19 @@
 
 namespace pelmora {
 
+// The line speeds the unit takes, in the order the Baud Rate menu and pelmora-cli's --baud list them,
+// and the one every port starts at; the unit's line is always 8 data bits, no parity, 1 stop bit.
+constexpr int kLineSpeedsBps[] = {2400, 4800, 9600, 19200, 38400};
+constexpr int kDefaultLineSpeedBps = 9600;
+constexpr char kDefaultLineSettings[] = "9600,N,8,1";
+// The settings text of the unit's line at a speed: "19200,N,8,1".
+[[nodiscard]] QString UnitLineSettings(int bps);
+// True for a speed of kLineSpeedsBps.
+[[nodiscard]] bool IsLineSpeed(int bps);
+
 // A line settings text such as "9600,N,8,1": speed, parity, data bits, stop bits.
 struct LineSettings {
-    int baud = 9600;
+    int baud = kDefaultLineSpeedBps;
     char parity = 'N'; // N, E, O, M or S
     int dataBits = 8;
     int stopBits = 1; // 1 or 2 (15 stands for 1.5)

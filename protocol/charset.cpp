@@ -16,6 +16,7 @@
 #include <iconv.h>
 #endif
 
+#include <array>
 #include <mutex>
 #include <vector>
 
@@ -203,6 +204,9 @@ struct Charset::Impl {
     // Open for every set but Windows-1252.
     Converter converter;
     mutable std::mutex lock; // iconv descriptors keep shift state between calls
+    // Filled on first use: trying every pair costs some 30 000 conversions, not worth paying at start.
+    mutable std::once_flag leadOnce;
+    mutable std::array<bool, 256> lead{};
 
     bool table() const { return !converter.isOpen(); }
 };
@@ -314,6 +318,26 @@ QByteArray Charset::encode(const QString& text) const
         if (!m_impl->converter.toBytes(cp, &out))
             out.append('?');
     return out;
+}
+
+bool Charset::isLeadByte(unsigned char byte) const
+{
+    if (m_impl->table() || byte < 0x80)
+        return false;
+    std::call_once(m_impl->leadOnce, [this] {
+        std::lock_guard<std::mutex> guard(m_impl->lock);
+        for (int b = 0x80; b < 0x100; ++b) {
+            char pair[2] = {static_cast<char>(b), 0};
+            uint cp = 0;
+            if (m_impl->converter.toCodePoint(pair, 1, &cp))
+                continue;
+            for (int t = 0x40; t < 0x100 && !m_impl->lead[static_cast<std::size_t>(b)]; ++t) {
+                pair[1] = static_cast<char>(t);
+                m_impl->lead[static_cast<std::size_t>(b)] = m_impl->converter.toCodePoint(pair, 2, &cp);
+            }
+        }
+    });
+    return m_impl->lead[byte];
 }
 
 QString Charset::decodeForDisplay(const QByteArray& bytes) const

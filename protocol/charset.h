@@ -30,6 +30,9 @@ public:
     // Bytes to text for the operator: characters in the set as they are, a control byte or a byte that
     // starts no character as a visible placeholder such as <0D>.
     [[nodiscard]] QString decodeForDisplay(const QByteArray& bytes) const;
+    // True when the byte alone is no character but starts a two-byte one: a lead byte of a double-byte
+    // set. Never true in a one-byte set.
+    [[nodiscard]] bool isLeadByte(unsigned char byte) const;
 
 private:
     struct Impl;

@@ -2,6 +2,8 @@
 
 #include "unit_data.h"
 
+#include "charset.h"
+
 #include <QList>
 
 namespace pelmora {
@@ -22,6 +24,35 @@ std::optional<QList<QByteArray>> splitFields(const QByteArray& data, int count)
     }
     fields.append(data.mid(pos));
     return fields;
+}
+
+// The field as the operator would see it, cut where it runs long.
+QString quoted(const QByteArray& field)
+{
+    constexpr int kShownBytes = 24;
+    QString text = Charset::system().decodeForDisplay(field.left(kShownBytes));
+    if (field.size() > kShownBytes)
+        text += QStringLiteral("...");
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+std::nullopt_t fail(QString* why, const QString& reason)
+{
+    if (why)
+        *why = reason;
+    return std::nullopt;
+}
+
+std::nullopt_t missingFields(QString* why, int count)
+{
+    return fail(why, QStringLiteral("fewer than %1 comma-separated fields").arg(count + 1));
+}
+
+std::nullopt_t notDecimal(QString* why, const char* name, const QByteArray& field)
+{
+    return fail(
+        why,
+        QStringLiteral("the %1 field %2 is not one to four digits").arg(QLatin1String(name), quoted(field)));
 }
 
 // A field of one character that is a digit from '0' to '0' + count - 1; -1 otherwise.
@@ -73,37 +104,52 @@ std::optional<QByteArray> HexField(const QByteArray& field)
     return out;
 }
 
-std::optional<PrintHeaderFields> ReadPrintHeader(const QByteArray& data)
+std::optional<PrintHeaderFields> ReadPrintHeader(const QByteArray& data, QString* why)
 {
     const auto fields = splitFields(data, 3);
     if (!fields)
-        return std::nullopt;
+        return missingFields(why, 3);
     PrintHeaderFields header;
     header.arrangement = digitBelow(fields->at(0), kArrangementCount);
     header.x = DecimalField(fields->at(1));
     header.y = DecimalField(fields->at(2));
-    if (header.arrangement < 0 || header.x < 0 || header.y < 0)
-        return std::nullopt;
+    if (header.arrangement < 0)
+        return fail(why, QStringLiteral("the arrangement field %1 is not a digit from 0 to %2")
+                             .arg(quoted(fields->at(0)))
+                             .arg(kArrangementCount - 1));
+    if (header.x < 0)
+        return notDecimal(why, "X", fields->at(1));
+    if (header.y < 0)
+        return notDecimal(why, "Y", fields->at(2));
     header.rest = fields->at(3);
     return header;
 }
 
-std::optional<ImageFields> ReadExternalImage(const QByteArray& data, bool block)
+std::optional<ImageFields> ReadExternalImage(const QByteArray& data, bool block, QString* why)
 {
-    const auto fields = splitFields(data, block ? 3 : 2);
+    const int count = block ? 3 : 2;
+    const auto fields = splitFields(data, count);
     if (!fields)
-        return std::nullopt;
+        return missingFields(why, count);
     ImageFields image;
     image.x = DecimalField(fields->at(0));
     image.y = DecimalField(fields->at(1));
     const auto bytes = HexField(fields->last());
-    if (image.x < 0 || image.y < 0 || !bytes || bytes->isEmpty())
-        return std::nullopt;
+    if (image.x < 0)
+        return notDecimal(why, "X", fields->at(0));
+    if (image.y < 0)
+        return notDecimal(why, "Y", fields->at(1));
+    if (!bytes || bytes->isEmpty())
+        return fail(why, QStringLiteral("the dots are not pairs of hex digits"));
     image.bytes = *bytes;
     if (block) {
         image.bands = DecimalField(fields->at(2));
-        if (image.bands < 1 || image.bytes.size() % image.bands != 0)
-            return std::nullopt;
+        if (image.bands < 1)
+            return notDecimal(why, "length", fields->at(2));
+        if (image.bytes.size() % image.bands != 0)
+            return fail(why, QStringLiteral("%1 bytes of dots are not whole columns of %2")
+                                 .arg(image.bytes.size())
+                                 .arg(image.bands));
         image.columns = static_cast<int>(image.bytes.size()) / image.bands;
     } else {
         image.bands = static_cast<int>(image.bytes.size());
@@ -112,16 +158,18 @@ std::optional<ImageFields> ReadExternalImage(const QByteArray& data, bool block)
     return image;
 }
 
-std::optional<CharacterFields> ReadExternalCharacter(const QByteArray& data, bool doubleByte)
+std::optional<CharacterFields> ReadExternalCharacter(const QByteArray& data, bool doubleByte, QString* why)
 {
     const auto fields = splitFields(data, 2);
     if (!fields)
-        return std::nullopt;
+        return missingFields(why, 2);
     const QByteArray& sizeCode = fields->at(0);
     const FontSize* size = sizeCode.size() == 1 ? FindFontSize(doubleByte, sizeCode.at(0)) : nullptr;
     const auto bytes = HexField(fields->at(2));
-    if (!size || !bytes || bytes->size() != FontDataBytes(*size))
-        return std::nullopt;
+    if (!size)
+        return fail(why, QStringLiteral("the size field %1 is not a size of the font").arg(quoted(sizeCode)));
+    if (!bytes || bytes->size() != FontDataBytes(*size))
+        return fail(why, QStringLiteral("the dots are not %1 bytes as hex digits").arg(FontDataBytes(*size)));
     CharacterFields character;
     character.size24 = size->dot24;
     character.number = fields->at(1).toUpper();
@@ -129,23 +177,29 @@ std::optional<CharacterFields> ReadExternalCharacter(const QByteArray& data, boo
     return character;
 }
 
-std::optional<BarcodeFields> ReadBarcode(const QByteArray& data)
+std::optional<BarcodeFields> ReadBarcode(const QByteArray& data, QString* why)
 {
     const auto head = splitFields(data, 3);
     if (!head)
-        return std::nullopt;
+        return missingFields(why, 3);
     BarcodeFields code;
     code.startY = DecimalField(head->at(0));
     code.endY = DecimalField(head->at(1));
     code.type = digitBelow(head->at(2), static_cast<int>(kBarcodeTypes.size()));
-    if (code.startY < 0 || code.endY < 0 || code.type < 0)
-        return std::nullopt;
+    if (code.startY < 0)
+        return notDecimal(why, "Y start", head->at(0));
+    if (code.endY < 0)
+        return notDecimal(why, "Y end", head->at(1));
+    if (code.type < 0)
+        return fail(why, QStringLiteral("the type field %1 is not a digit from 0 to %2")
+                             .arg(quoted(head->at(2)))
+                             .arg(kBarcodeTypes.size() - 1));
     QByteArray rest = head->at(3);
     const BarcodeFamily family = kBarcodeTypes.at(static_cast<std::size_t>(code.type)).family;
     if (family == BarcodeFamily::Code128 || family == BarcodeFamily::Codabar) {
         const int comma = rest.indexOf(',');
         if (comma < 0)
-            return std::nullopt;
+            return missingFields(why, 4);
         const QByteArray option = rest.left(comma);
         rest = rest.mid(comma + 1);
         if (family == BarcodeFamily::Code128 && option.size() == 1)
@@ -153,7 +207,11 @@ std::optional<BarcodeFields> ReadBarcode(const QByteArray& data)
         else if (family == BarcodeFamily::Codabar && option.size() == 2)
             code.startStop = option;
         else
-            return std::nullopt;
+            return fail(why,
+                        family == BarcodeFamily::Code128
+                            ? QStringLiteral("the code set field %1 is not one character").arg(quoted(option))
+                            : QStringLiteral("the start and stop field %1 is not two characters")
+                                  .arg(quoted(option)));
     }
     code.content = rest;
     return code;

@@ -26,6 +26,19 @@ enum class ParamKind {
     Barcode,         // 4Eh: Frm4E
 };
 
+// What sets a command apart from the other command of its kind; the kind's handler and pelmora-cli read
+// it here instead of testing the code.
+enum class CommandForm {
+    Only,           // the one command of its kind, or the kind's first
+    NoCardWrite,    // 32h: the panels are shown before the hint
+    PrintData,      // 41h: the print data composer
+    InternalImage,  // 42h: the same composer for an internal image; nothing sent unless composed
+    LineImage,      // 43h: the image editor in line mode
+    BlockImage,     // 4Dh: the image editor in block mode
+    DoubleByteFont, // 44h: the font editor for double-byte characters
+    SingleByteFont, // 45h: the font editor for single-byte characters
+};
+
 struct CommandInfo {
     std::uint8_t code;
     const char* button;  // object name of the button
@@ -40,6 +53,9 @@ struct CommandInfo {
     ParamKind kind;
     const char* fixedPacket; // whole request as hex text for Fixed rows, else empty
     int timeoutMs;
+    CommandForm form = CommandForm::Only;
+    // Stores a setting in the unit's memory, whose writes are limited: the operator confirms first.
+    bool writesMemory = false;
 };
 
 // The Exit button shares the grid with the commands.

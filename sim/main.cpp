@@ -1,4 +1,5 @@
 // pelmora-unit: a simulated rewritable-card unit on a pseudo-terminal.
+#include "charset.h"
 #include "unit_options.h"
 #include "unit_program.h"
 
@@ -27,8 +28,13 @@ int main(int argc, char* argv[])
         break;
     }
 
-    pelmora::sim::UnitProgram program(parsed.options);
     QString error;
+    if (!parsed.options.codepage.isEmpty() &&
+        !pelmora::Charset::selectSystem(parsed.options.codepage, &error)) {
+        std::fprintf(stderr, "pelmora-unit: %s\n", qPrintable(error));
+        return 2;
+    }
+    pelmora::sim::UnitProgram program(parsed.options);
     if (!program.start(&error)) {
         std::fprintf(stderr, "pelmora-unit: %s\n", qPrintable(error));
         return 1;

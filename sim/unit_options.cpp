@@ -1,6 +1,7 @@
 // The options of pelmora-unit, the answers it gives and the layout of its sensor status, for --help.
 #include "unit_options.h"
 
+#include "charset.h"
 #include "unit_console.h"
 #include "unit_data.h"
 
@@ -113,6 +114,11 @@ ParsedOptions ParseUnitOptions(const QStringList& arguments)
         flag("case-accessory", "Case accessory parts fitted: discharge method 2 (to the back side) of 46h to "
                                "48h gets the bare reject 10h."),
         valueOption("rom-version", "The 58h answer text (default \"RWSIM Ver 1.00\").", "TEXT"),
+        valueOption("codepage",
+                    "Character set of the unit's text, as the console's --codepage: which bytes "
+                    "start two-byte characters on the face, and how text is shown (default "
+                    "Windows-1252).",
+                    "NAME"),
         valueOption("images",
                     "Internal image numbers the unit holds, e.g. 0-9,100 (default 0-9); 42h "
                     "naming another gets the bare reject 10h.",
@@ -205,6 +211,11 @@ ParsedOptions ParseUnitOptions(const QStringList& arguments)
         return fail(error);
     o.unit.transportCount = static_cast<quint64>(transport);
     o.unit.printCount = static_cast<quint64>(prints);
+    if (parser.isSet(QStringLiteral("codepage"))) {
+        o.codepage = parser.value(QStringLiteral("codepage"));
+        if (!Charset::create(o.codepage, &error))
+            return fail(error);
+    }
     o.link = parser.value(QStringLiteral("link"));
     o.facePng = parser.value(QStringLiteral("face-png"));
     o.exitOnEof = parser.isSet(QStringLiteral("exit-on-eof"));

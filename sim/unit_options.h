@@ -16,6 +16,7 @@ struct UnitOptions {
     int lineSpeed = 0;     // answers paced as on a line at this many bit/s; 0: at once
     int cancelGapMs = 100; // between a cancel's answer and the cancelled command's 22h
     int waitLimitMs = -1;  // a card wait ends with 22h after this long; -1: the command's time-out; 0: never
+    QString codepage;      // the unit's character set; empty for Windows-1252
     QString link;          // a symbolic link to the device, made at start and removed at exit
     QString facePng;       // the printed face as PNG, written at start and after each change of the face
     bool exitOnEof = false;

@@ -5,6 +5,7 @@
 #include "card_face.h"
 #include "card_geometry.h"
 #include "card_picture.h"
+#include "charset.h"
 #include "glyph_font.h"
 
 #include <QtTest>
@@ -542,22 +543,88 @@ private Q_SLOTS:
         QTest::addColumn<int>("code");
         QTest::addColumn<QByteArray>("data");
 
-        QTest::newRow("41h without a header") << 0x41 << QByteArray("Test Print");
-        QTest::newRow("41h direction 4") << 0x41 << QByteArray("4,0,47,A");
-        QTest::newRow("43h odd hex") << 0x43 << QByteArray("0,0,ABC");
-        QTest::newRow("4Dh length 0") << 0x4D << QByteArray("0,0,0,FF");
-        QTest::newRow("44h short dots") << 0x44 << QByteArray("0,1,FFFF");
-        QTest::newRow("4Eh Code 128 value 67h") << 0x4E << QByteArray("0,47,0,A,67");
-        QTest::newRow("4Eh no data") << 0x4E << QByteArray("0,47,2,");
+        QTest::addColumn<QString>("why");
+
+        QTest::newRow("41h without a header")
+            << 0x41 << QByteArray("Test Print")
+            << QStringLiteral("41h not drawn: fewer than 4 comma-separated fields");
+        QTest::newRow("41h direction 4")
+            << 0x41 << QByteArray("4,0,47,A")
+            << QStringLiteral("41h not drawn: the arrangement field \"4\" is not a digit from 0 to 3");
+        QTest::newRow("41h X empty") << 0x41 << QByteArray("2,,47,A")
+                                     << QStringLiteral(
+                                            "41h not drawn: the X field \"\" is not one to four digits");
+        QTest::newRow("41h Y of five digits")
+            << 0x41 << QByteArray("2,0,00047,A")
+            << QStringLiteral("41h not drawn: the Y field \"00047\" is not one to four digits");
+        QTest::newRow("42h X with a control byte")
+            << 0x42
+            << QByteArray("2,\x1b"
+                          "1,47,0")
+            << QStringLiteral("42h not drawn: the X field \"<1B>1\" is not one to four digits");
+        QTest::newRow("43h odd hex") << 0x43 << QByteArray("0,0,ABC")
+                                     << QStringLiteral("43h not drawn: the dots are not pairs of hex digits");
+        QTest::newRow("4Dh length 0")
+            << 0x4D << QByteArray("0,0,0,FF")
+            << QStringLiteral("4Dh not drawn: the length field \"0\" is not one to four digits");
+        QTest::newRow("44h short dots")
+            << 0x44 << QByteArray("0,1,FFFF")
+            << QStringLiteral("44h not registered: the dots are not 72 bytes as hex digits");
+        QTest::newRow("4Eh Code 128 value 67h")
+            << 0x4E << QByteArray("0,47,0,A,67")
+            << QStringLiteral("4Eh not drawn: its data cannot be encoded as that barcode type");
+        QTest::newRow("4Eh no data") << 0x4E << QByteArray("0,47,2,")
+                                     << QStringLiteral(
+                                            "4Eh not drawn: its data cannot be encoded as that barcode type");
     }
+    // ... and says why, so the picture is not silently short of a command the unit took.
     void unreadableDataDrawsNothing()
     {
         QFETCH(int, code);
         QFETCH(QByteArray, data);
+        QFETCH(QString, why);
         CardFace face;
         face.apply(static_cast<std::uint8_t>(code), data);
         QVERIFY(face.pending().isEmpty());
         QCOMPARE(face.characters().size(), 0);
+        QCOMPARE(face.notDrawn(), QStringList{why});
+        for (int i = 0; i < CardFace::kNotDrawnKept + 3; ++i)
+            face.apply(static_cast<std::uint8_t>(code), data);
+        QCOMPARE(face.notDrawn().size(), CardFace::kNotDrawnKept);
+        face.clear();
+        QVERIFY(face.notDrawn().isEmpty());
+    }
+
+    // In a double-byte character set a lead byte and the byte after it are one square character: ESC D
+    // spaces it, ESC d does not, and the next one-byte character follows one cell on.
+    void twoByteCharacterIsOneSquareCell_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("width");
+
+        const QByteArray kanji("\x82\xa0"); // one character in Shift_JIS
+        QTest::newRow("one character") << kanji << 24;
+        QTest::newRow("then one byte") << kanji + "Z" << 24 + 12;
+        QTest::newRow("ESC D5 after it") << kEsc + "D5" + kanji + "Z" << 24 + 5 + 12;
+        QTest::newRow("ESC d5 not after it") << kEsc + "d5" + kanji + kanji << 24 + 24;
+        QTest::newRow("16 dots") << kEsc + "F0" + kanji + "Z" << 16 + 8;
+        QTest::newRow("twice as wide") << kEsc + "W2" + kanji << 48;
+        QTest::newRow("half-width katakana is one byte") << QByteArray("\xb1Z") << 12 + 12;
+    }
+    void twoByteCharacterIsOneSquareCell()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, width);
+        QString error;
+        QVERIFY2(Charset::selectSystem(QStringLiteral("Shift_JIS"), &error), qPrintable(error));
+        // The last character's cell reaches to the right edge of the text's cells.
+        CardFace face;
+        face.apply(0x41, "1,100,150," + body);
+        Charset::selectSystem(QStringLiteral("Windows-1252"), &error);
+        QCOMPARE(face.lastTextCells().width(), width);
+        CardFace oneByte;
+        oneByte.apply(0x41, "1,100,150,\x82\xa0");
+        QCOMPARE(oneByte.lastTextCells().width(), 24); // two one-byte cells in Windows-1252
     }
 
     // A request packet reaches the model only with its frame and block check intact.

@@ -2,6 +2,7 @@
 // port against pelmora-unit (text in two sizes, a registered character, an image, a barcode, then 46h),
 // and the console's Card Face window agrees pixel for pixel with the face the unit saved.
 #include "card_face_window.h"
+#include "command_button.h"
 #include "composer_controls.h"
 #include "dialogs.h"
 #include "frm_pelmora.h"

@@ -5,6 +5,7 @@
 #include "card_picture.h"
 #include "codec.h"
 #include "console_fixture.h"
+#include "window_placement.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -15,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -125,6 +127,93 @@ private Q_SLOTS:
         QVERIFY(pixelsOf(face->picture(), PendingDotColour()) > 0);
         face->setPendingShown(false);
         QCOMPARE(pixelsOf(face->picture(), PendingDotColour()), 0);
+    }
+
+    // A window opened while another must stay in view goes beside it where it fits, else where it covers
+    // least of it, and stays on the screen.
+    void placeBeside_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QRect>("keep");
+        QTest::addColumn<QPoint>("at");
+        QTest::newRow("left of it") << QSize(840, 700) << QRect(1000, 100, 600, 500) << QPoint(152, 100);
+        QTest::newRow("right of it") << QSize(840, 700) << QRect(100, 100, 600, 500) << QPoint(708, 100);
+        QTest::newRow("below it") << QSize(949, 500) << QRect(500, 0, 900, 400) << QPoint(500, 408);
+        QTest::newRow("held on the screen")
+            << QSize(840, 900) << QRect(1000, 300, 600, 500) << QPoint(152, 180);
+        QTest::newRow("nowhere whole: least covered")
+            << QSize(1800, 1000) << QRect(1300, 0, 600, 500) << QPoint(0, 0);
+    }
+    void placeBeside()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QRect, keep);
+        QFETCH(QPoint, at);
+        const QRect screen(0, 0, 1920, 1080);
+        const QPoint p = PlaceBeside(size, keep, screen);
+        QCOMPARE(p, at);
+    }
+
+    // The print data composer opens beside the card face, whose outline it feeds, not over it.
+    void composerOpensBesideTheCardFace()
+    {
+        ConsoleFixture f;
+        f.window->show();
+        f.answerEveryRequest();
+        CardFaceWindow* face = f.window->cardFaceWindow();
+        face->move(0, 0);
+        face->show();
+        QRect composerAt;
+        f.dialogs.driveModal([&](QDialog* composer) {
+            composerAt = QRect(composer->pos(), composer->size());
+            composer->close();
+        });
+        f.window->commandButton(0x41)->click();
+        const QRect screen = face->screen()->availableGeometry();
+        const QRect expected(PlaceBeside(composerAt.size() + (face->frameGeometry().size() - face->size()),
+                                         face->frameGeometry(), screen),
+                             composerAt.size());
+        QCOMPARE(composerAt.topLeft(), expected.topLeft());
+    }
+
+    // Zoomed in, the view keeps the drawn part in view: the design text at the top right, not the empty
+    // corner.
+    void zoomKeepsWhatIsDrawnInView()
+    {
+        ConsoleFixture f;
+        f.answerEveryRequest();
+        CardFaceWindow* face = f.window->cardFaceWindow();
+        face->show();
+        QVERIFY(QTest::qWaitForWindowExposed(face));
+        f.window->SendCommand(request("41", "2,0,47,Test Print"), 5000);
+        const QRect drawn = face->drawnRect().translated(CardPictureOrigin());
+        QVERIFY(!drawn.isNull());
+        face->setZoom(4);
+        auto* scroll = face->findChild<QScrollArea*>(QStringLiteral("CardFaceScroll"));
+        const QRect visible(scroll->horizontalScrollBar()->value(), scroll->verticalScrollBar()->value(),
+                            scroll->viewport()->width(), scroll->viewport()->height());
+        QVERIFY2(visible.contains(drawn.center() * 4), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                      .arg(visible.x())
+                                                                      .arg(visible.y())
+                                                                      .arg(visible.width())
+                                                                      .arg(visible.height())));
+    }
+
+    // A command the unit took but the picture cannot show is named under it, with why.
+    void notDrawnIsSaid()
+    {
+        ConsoleFixture f;
+        f.answerEveryRequest();
+        CardFaceWindow* face = f.window->cardFaceWindow();
+        face->show();
+        auto* label = face->findChild<QLabel*>(QStringLiteral("LblNotDrawn"));
+        QVERIFY(label);
+        QVERIFY(label->isHidden());
+        f.window->SendCommand(request("41", "2,,47,Test Print"), 5000);
+        QVERIFY(label->isVisible());
+        QCOMPARE(label->text(), QStringLiteral("41h not drawn: the X field \"\" is not one to four digits"));
+        face->clearModel();
+        QVERIFY(label->isHidden());
     }
 
     // The zoom multiplies the picture; the label reads the dot under the mouse in both spaces.

@@ -3,6 +3,7 @@
 // buttons and composers, and both must send the same bytes. The exit statuses are reached through the
 // unit's fault options and a missing device; bad input ends with status 2 and sends nothing.
 #include "codec.h"
+#include "command_button.h"
 #include "composer_controls.h"
 #include "dialogs.h"
 #include "frm_pelmora.h"

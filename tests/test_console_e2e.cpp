@@ -5,6 +5,8 @@
 //
 // A failure names the command (code and caption) and what differed.
 #include "codec.h"
+#include "command_button.h"
+#include "commands.h"
 #include "composer_controls.h"
 #include "dialogs.h"
 #include "dot_grid_widget.h"

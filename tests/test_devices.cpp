@@ -4,6 +4,7 @@
 #include "long_line_box.h"
 #include "pty_peer.h"
 #include "qt_serial_port.h"
+#include "transaction_view.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,7 @@
 // From a click to a handler: every parameter kind of the catalogue has a handler, a kind without one fails
 // loudly and sends nothing, and each handler waits as long as its row says.
 #include "codec.h"
+#include "command_dispatcher.h"
 #include "console_fixture.h"
 
 #include <QtTest>
@@ -14,7 +15,7 @@ private Q_SLOTS:
     void everyRowOfTheCatalogueHasAHandlerForItsKind()
     {
         for (const CommandInfo& row : CommandTable())
-            QVERIFY2(FrmPelmora::handlerForKind(row.kind) != nullptr,
+            QVERIFY2(CommandDispatcher::handlerForKind(row.kind) != nullptr,
                      qPrintable(QStringLiteral("%1h").arg(row.code, 2, 16, QLatin1Char('0'))));
     }
 
@@ -24,7 +25,7 @@ private Q_SLOTS:
         f.port.open();
         CommandInfo row = *FindCommand(0x58);
         row.kind = static_cast<ParamKind>(0x7F);
-        QVERIFY(FrmPelmora::handlerForKind(row.kind) == nullptr);
+        QVERIFY(CommandDispatcher::handlerForKind(row.kind) == nullptr);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("58h.*no handler")));
         QVERIFY(!f.window->runCommand(row));
         QVERIFY(f.port.writes.isEmpty());

@@ -10,6 +10,7 @@
 #include "frm_print_buffer.h"
 #include "long_line_box.h"
 #include "qt_serial_port.h"
+#include "transaction_view.h"
 
 #include <QAction>
 #include <QApplication>

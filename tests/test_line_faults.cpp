@@ -3,6 +3,7 @@
 // the buttons unlocked and memory bounded; the next transaction on the same line behaves as the rules
 // say; and once a sound unit is back on the device a 58h works. A hostile peer of the test's own goes
 // further: endless answers, huge frames and floods at the full speed of the line.
+#include "command_button.h"
 #include "commands.h"
 #include "frm_pelmora.h"
 #include "long_line_box.h"

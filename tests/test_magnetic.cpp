@@ -180,7 +180,7 @@ private Q_SLOTS:
             QTimer::singleShot(0, &f.port, [&f] { f.port.deliver(AnswerFrame(0x31, 0x20)); });
         };
         f.dialogs.answerInput(QStringLiteral("1"));
-        f.window->Cmd31_Click();
+        f.window->commandButton(0x31)->click();
         QCOMPARE(panel1Seen, QStringLiteral("Write Data to Track 1"));
         QCOMPARE(f.port.written, QByteArray::fromHex("0231310303"));
         QCOMPARE(f.panel(1), QString()); // emptied when the transaction ends
@@ -283,7 +283,7 @@ private Q_SLOTS:
         ConsoleFixture f;
         f.answerEveryRequest();
         f.dialogs.answerMsgBox(MsgBoxResult::No);
-        f.window->Cmd3B_Click();
+        f.window->commandButton(0x3B)->click();
         const QByteArray sent = f.port.written;
         QVERIFY(sent.startsWith(QByteArray("\x02\x3B"
                                            "TRACK1 DATA     DATE: ")));
@@ -307,7 +307,7 @@ private Q_SLOTS:
         ConsoleFixture f;
         f.answerEveryRequest();
         f.dialogs.answerMsgBox(MsgBoxResult::No);
-        f.window->Cmd3C_Click();
+        f.window->commandButton(0x3C)->click();
         QCOMPARE(f.port.written, QByteArray::fromHex("023C") +
                                      QByteArray("1234567890123456789012345678901234567") +
                                      QByteArray::fromHex("030E"));
@@ -378,7 +378,7 @@ private Q_SLOTS:
             QTimer::singleShot(0, &f.port, [&f] { f.port.deliver(AnswerFrame(0x35, 0x20)); });
         };
         f.dialogs.answerMsgBox(MsgBoxResult::No);
-        f.window->Cmd35_Click();
+        f.window->commandButton(0x35)->click();
         QCOMPARE(hint, QStringLiteral("         Send: STX 35h 'Write Data String' ETX BCC\r\n"
                                       "Response: STX 35h Status ETX BCC"));
         QCOMPARE(

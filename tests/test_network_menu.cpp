@@ -3,6 +3,7 @@
 #include "console_fixture.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QtTest>
 
 using namespace pelmora;
@@ -80,6 +81,40 @@ private Q_SLOTS:
         f.window->findChild<QAction*>(QStringLiteral("Mnu_NetworkDevice"))->trigger();
         QCOMPARE(f.dialogs.asked.last().defaultText, QStringLiteral("127.0.0.1:4001"));
         QCOMPARE(f.port.portName(), QStringLiteral("rfc2217://127.0.0.1:4001"));
+    }
+
+    // GIVEN the console open on COM 1 WHEN "Other device..." is answered with `typed` THEN the item that
+    // stands for that device is the one checked, and the menu bar's corner names the device and whether it
+    // is open, before and after a line speed opens it.
+    void deviceInUseIsShownAndChecked_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("checked");
+        QTest::newRow("a path") << "/dev/ttyUSB3"
+                                << "Mnu_OtherDevice";
+        QTest::newRow("raw TCP") << "tcp://127.0.0.1:4000"
+                                 << "Mnu_NetworkDevice";
+        QTest::newRow("RFC 2217") << "rfc2217://unit-7:4001"
+                                  << "Mnu_NetworkDevice";
+    }
+    void deviceInUseIsShownAndChecked()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, checked);
+        ConsoleFixture f;
+        auto* line = f.window->findChild<QLabel*>(QStringLiteral("LblPortInUse"));
+        QVERIFY(line);
+        QCOMPARE(line->accessibleName(), QStringLiteral("Port: %1").arg(f.port.portName()));
+        f.dialogs.answerInput(typed);
+        f.window->findChild<QAction*>(QStringLiteral("Mnu_OtherDevice"))->trigger();
+        QCOMPARE(line->text(), QStringLiteral("Port: %1 (closed)").arg(typed));
+        for (const char* name : {"Mnu_COM1", "Mnu_COM2", "Mnu_OtherDevice", "Mnu_NetworkDevice"}) {
+            auto* item = f.window->findChild<QAction*>(QLatin1String(name));
+            QCOMPARE(item->isChecked(), checked == QLatin1String(name));
+        }
+        f.window->findChild<QAction*>(QStringLiteral("Mnu_9600"))->trigger();
+        QCOMPARE(line->text(), QStringLiteral("Port: %1").arg(typed));
+        QCOMPARE(line->toolTip(), line->text());
     }
 };
 

@@ -1,10 +1,12 @@
 // The network kinds of port come from a module loaded when such a device first opens. A module that is
 // missing or cannot be used makes the device one that cannot be opened, with the reason, in the window as
 // anywhere; once the module is there, the same service opens the device.
+#include "command_button.h"
 #include "frm_pelmora.h"
 #include "long_line_box.h"
 #include "qt_serial_port.h"
 #include "scripted_dialogs.h"
+#include "transaction_view.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -4,7 +4,9 @@
 #include "serial_port.h"
 
 #include "dialogs.h"
+#include "transaction_view.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QFrame>
 #include <QMenuBar>
@@ -193,6 +195,27 @@ private Q_SLOTS:
         QToolTip::hideText();
         item(*f.window, "Mnu_9600")->trigger();
         QCOMPARE(f.response(), QString());
+    }
+
+    // A note wider than the box, a long device name in it, is read whole: by the mouse in the tool tip,
+    // by a screen reader as the box's value.
+    void longPortNoteReadableWhole()
+    {
+        ConsoleFixture f;
+        const QString device = QStringLiteral("/dev/serial/by-path/") + QString(480, QLatin1Char('x'));
+        f.dialogs.answerInput(device);
+        item(*f.window, "Mnu_OtherDevice")->trigger();
+        f.window->commandButton(0x58)->click();
+        QCOMPARE(f.response(), PortClosedText(device));
+        QWidget* box = child(*f.window, "TxtResponse");
+        QHelpEvent rest(QEvent::ToolTip, QPoint(4, 4), box->mapToGlobal(QPoint(4, 4)));
+        QCoreApplication::sendEvent(box, &rest);
+        QCOMPARE(box->toolTip(), f.response());
+        QToolTip::hideText();
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(box);
+        QVERIFY(reader);
+        QCOMPARE(reader->text(QAccessible::Value), f.response());
+        QCOMPARE(reader->text(QAccessible::Description), f.response());
     }
 
     void windowLayout()

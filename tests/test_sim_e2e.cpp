@@ -2,6 +2,7 @@
 // pseudo-terminal, the unit a child process driven through its console, and every fault it can put on
 // the line ending as the transaction says. Also a plain client that is not the console.
 #include "codec.h"
+#include "command_button.h"
 #include "frm_pelmora.h"
 #include "long_line_box.h"
 #include "qt_serial_port.h"

@@ -570,6 +570,7 @@ private Q_SLOTS:
         QTest::newRow("images") << QStringList{"--images", "0-2,100"} << "images";
         QTest::newRow("garbage byte") << QStringList{"--garbage-first", "--garbage-byte", "A5"} << "garbage";
         QTest::newRow("unknown option") << QStringList{"--fly"} << "error";
+        QTest::newRow("unknown code page") << QStringList{"--codepage", "Klingon-8"} << "error";
         QTest::newRow("negative delay") << QStringList{"--delay", "-5"} << "error";
         QTest::newRow("reject every 0") << QStringList{"--reject-every", "0"} << "error";
         QTest::newRow("bad resend") << QStringList{"--resend", "often"} << "error";

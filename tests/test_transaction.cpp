@@ -3,6 +3,7 @@
 #include "codec.h"
 #include "console_fixture.h"
 #include "transaction.h"
+#include "transaction_view.h"
 
 #include <QtTest>
 

@@ -5,6 +5,7 @@
 #include "console_fixture.h"
 #include "transaction.h"
 #include "transaction_log.h"
+#include "transaction_view.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -521,6 +522,24 @@ private Q_SLOTS:
         log.saveAs();
         const QByteArray saved = contentOf(path);
         QVERIFY2(saved.startsWith(csv ? "Time,Command," : "Time\tCommand\t"), saved.left(40).constData());
+    }
+
+    // The window's log asks through the window's dialogs: the file name, then why it could not be written.
+    void saveAsAsksThroughTheDialogService()
+    {
+        test::ScriptedDialogs dialogs;
+        TransactionLogWindow log(nullptr, &dialogs);
+        fill(log, 1);
+        QTemporaryDir dir;
+        dialogs.answerSaveFile(dir.path(), QStringLiteral("CSV (*.csv)")); // a folder is no file
+        log.saveAs();
+        QCOMPARE(dialogs.asked.size(), 2);
+        QCOMPARE(dialogs.asked[0].kind, test::AskedDialog::SaveFile);
+        QCOMPARE(dialogs.asked[0].text, QStringLiteral("transactions.csv"));
+        QCOMPARE(dialogs.asked[1].kind, test::AskedDialog::MsgBox);
+        QVERIFY(dialogs.asked[1].text.startsWith(QStringLiteral("Could not write ") + dir.path()));
+        QCOMPARE(dialogs.asked[1].buttons, MsgBoxStyle::OkOnly + MsgBoxStyle::Exclamation);
+        QVERIFY(QFileInfo(dir.path()).isDir());
     }
 };
 

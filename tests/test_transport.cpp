@@ -192,7 +192,7 @@ private Q_SLOTS:
     {
         ConsoleFixture f;
         f.dialogs.cancelInput();
-        f.window->Cmd46_Click();
+        f.window->commandButton(0x46)->click();
         QVERIFY(f.port.written.isEmpty());
         QCOMPARE(f.hints(), hintOf(0x46));
         QCOMPARE(f.panel(1), QStringLiteral("Erase + Print -> Card Discharge"));
@@ -424,7 +424,7 @@ private Q_SLOTS:
         QFETCH(QString, codeHex);
         ConsoleFixture f;
         f.dialogs.cancelInput();
-        f.window->Cmd46_Click();
+        f.window->commandButton(0x46)->click();
         f.dialogs.asked.clear();
         f.dialogs.answerMsgBox(MsgBoxResult::No);
         f.window->commandButton(static_cast<std::uint8_t>(code))->click();

@@ -1,6 +1,8 @@
 // The main window on a fake line with scripted dialogs: the setting of most window tests.
 #pragma once
 
+#include "command_button.h"
+#include "commands.h"
 #include "fake_serial_port.h"
 #include "frm_pelmora.h"
 #include "scripted_dialogs.h"

@@ -35,6 +35,16 @@ QString ScriptedDialogs::inputBox(const QString& prompt, const QString& title, c
     return a.cancelled ? QString() : a.text;
 }
 
+QString ScriptedDialogs::saveFileName(const QString& title, const QString& suggestedName,
+                                      const QString& filters, QString* selectedFilter)
+{
+    asked.append({AskedDialog::SaveFile, suggestedName, title, 0, filters, {}});
+    const Answer a = next();
+    if (selectedFilter)
+        *selectedFilter = a.filter;
+    return a.cancelled ? QString() : a.text;
+}
+
 void ScriptedDialogs::showModal(QDialog* window)
 {
     asked.append(

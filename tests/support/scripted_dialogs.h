@@ -12,12 +12,12 @@
 namespace pelmora::test {
 
 struct AskedDialog {
-    enum Kind { MsgBox, InputBox, Modal } kind;
+    enum Kind { MsgBox, InputBox, Modal, SaveFile } kind;
     QString text; // message or prompt; the window title of a modal window
     QString title;
     int buttons = 0;
-    QString defaultText;
-    QString objectName; // of a modal window
+    QString defaultText; // of an input box; the filters of a file name
+    QString objectName;  // of a modal window
 };
 
 class ScriptedDialogs final : public DialogService {
@@ -30,18 +30,25 @@ public:
         QString text;
         std::function<void(QDialog*)> drive;
         bool cancelled = false;
+        QString filter; // chosen with a file name
     };
 
     void answerMsgBox(int button) { m_answers.append({button, {}, {}}); }
     void answerInput(const QString& text) { m_answers.append({0, text, {}, text.isNull()}); }
     void cancelInput() { m_answers.append({0, QString(), {}, true}); }
     void driveModal(std::function<void(QDialog*)> drive) { m_answers.append({0, {}, std::move(drive)}); }
+    void answerSaveFile(const QString& path, const QString& filter = {})
+    {
+        m_answers.append({0, path, {}, path.isEmpty(), filter});
+    }
 
     int msgBox(const QString& text, int buttons, const QString& title) override;
     QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
     QString inputBox(const QString& prompt, const QString& title, const QString& defaultText,
                      bool* cancelled) override;
     void showModal(QDialog* window) override;
+    QString saveFileName(const QString& title, const QString& suggestedName, const QString& filters,
+                         QString* selectedFilter = nullptr) override;
     void setParentWidget(QWidget*) override {}
 
     [[nodiscard]] int pending() const { return m_answers.size(); }

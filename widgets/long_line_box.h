@@ -3,6 +3,7 @@
 // lays out and draws only the part of the text that is in view.
 #pragma once
 
+#include "long_line_text.h"
 #include "window_background.h"
 
 #include <QBasicTimer>
@@ -13,14 +14,10 @@
 
 #include <QPixmap>
 
-#include <array>
 #include <functional>
-#include <memory>
-#include <vector>
 
 class QMenu;
 class QStyleOptionFrame;
-class QTextLayout;
 
 namespace pelmora {
 
@@ -30,7 +27,7 @@ public:
     explicit LongLineBox(QWidget* parent = nullptr);
     ~LongLineBox() override;
 
-    [[nodiscard]] QString text() const { return m_text; }
+    [[nodiscard]] QString text() const { return m_model.text(); }
     // For a box on the window's own background (no parent between fills one of its own): it draws that
     // background around its frame itself and is opaque to the repaint.
     void setOpaqueOnWindow(bool opaque);
@@ -90,24 +87,17 @@ protected:
     void timerEvent(QTimerEvent* e) override;
 
 private:
+    // QLineEdit's margins between the frame's contents and the text.
+    static constexpr int kHorizontalMarginPx = 2;
+    static constexpr int kVerticalMarginPx = 1;
+
     void initStyleOption(QStyleOptionFrame* option) const;
     // The rectangle the text line is drawn in, and the height of the line there.
     [[nodiscard]] QRect contentsRectForText() const;
     [[nodiscard]] QRect lineRect();
-    // Lays the text out (positions only) when it or the font changed.
-    void ensurePositions();
-    [[nodiscard]] qreal xOf(int position);
-    // The text's width, or some width beyond limit where the text is wider.
-    [[nodiscard]] qreal naturalWidthUpTo(qreal limit);
-    [[nodiscard]] qint64 advanceAt(qsizetype i) const;
-    void extendBlocks(qsizetype toChar, qint64 toX);
-    [[nodiscard]] qint64 x64Of(qsizetype position);
-    [[nodiscard]] int positionAtX(qreal x);
     // The text's origin in widget coordinates, after scrolling to keep the cursor in view.
     [[nodiscard]] QPointF textOrigin();
     void updateScroll(const QRect& line);
-    [[nodiscard]] int nextWordPosition(int from);
-    [[nodiscard]] int previousWordPosition(int from);
     void selectWordAt(int position);
     void moveCursor(int position, bool mark);
     void emitCursorPositionChanged();
@@ -115,29 +105,17 @@ private:
     // After the keyboard or the mouse changed the selection: X11's primary selection gets it.
     void copyToPrimarySelection() const;
     [[nodiscard]] bool processShortcutOverride(QKeyEvent* e) const;
-    [[nodiscard]] QString displayText(int from, int to) const;
     // The style's frame and background of the box, drawn once for each size and state and kept.
     void drawPanel(QPainter& p, const QStyleOptionFrame& panel);
     // The panel and the visible part of the text.
     void drawContents(QPainter& p, const QStyleOptionFrame& panel);
 
-    QString m_text;
+    LongLineText m_model;
     int m_cursor = 0;
     int m_lastCursor = 0;
     int m_selStart = 0;
     int m_selEnd = 0;
     int m_hscroll = 0;
-    // Where each block of characters starts, in 1/64 pixel, from the font's advances, when the text is
-    // drawn glyph after glyph without shaping, as far as it was needed; else the whole text laid out once
-    // (m_fullLayout).
-    std::vector<qint64> m_blockX;
-    // Advances of the characters below U+0300 in m_advanceFont, in 1/64 pixel; -1 where not yet asked.
-    std::array<qint32, 0x300> m_advance{};
-    QFont m_advanceFont;
-    std::unique_ptr<QTextLayout> m_fullLayout;
-    // The height of the ink of the text's glyphs.
-    int m_inkHeight = 0;
-    bool m_positionsValid = false;
     std::function<QString()> m_toolTipMaker;
     QPixmap m_panelCache;
     // What the kept panel was drawn for: the rectangle, the state, the palette, the style, the scale.

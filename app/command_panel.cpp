@@ -1,0 +1,118 @@
+// The command buttons: laid out in the catalogue's grid, locked and unlocked around each transaction.
+#include "command_panel.h"
+
+#include "command_button.h"
+#include "commands.h"
+#include "transaction_engine.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+namespace pelmora {
+
+namespace {
+
+constexpr int kButtonWidthPx = 105;
+constexpr int kButtonHeightPx = 41;
+constexpr int kColumnLeftPx[kGridColumns] = {8, 120, 232, 344, 456, 568};
+constexpr int kRowTopPx[kGridRows] = {8, 56, 104, 152, 208, 256, 304, 360, 416, 472};
+
+CommandButton* makeButton(QWidget& client, const char* name, const char* caption, const char* tag, int row,
+                          int column)
+{
+    auto* b = new CommandButton(QString::fromLatin1(caption), QString::fromLatin1(tag), &client);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setGeometry(kColumnLeftPx[column], kRowTopPx[row], kButtonWidthPx, kButtonHeightPx);
+    return b;
+}
+
+} // namespace
+
+CommandPanel::CommandPanel(QWidget& client, const TransactionEngine& engine,
+                           std::function<void(const CommandInfo&)> clicked, std::function<void()> exit)
+    : QObject(&client), m_engine(engine), m_client(client)
+{
+    for (const CommandInfo& c : CommandTable()) {
+        CommandButton* b = makeButton(client, c.button, c.caption, c.tag, c.row, c.column);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [clicked, row = &c] { clicked(*row); });
+        m_buttons[c.code] = b;
+    }
+    for (auto& [code, button] : m_buttons)
+        if (button->tag() == QLatin1String("1"))
+            m_lockable.push_back(button);
+    const ExitButtonInfo exitInfo;
+    CommandButton* exitButton =
+        makeButton(client, exitInfo.button, exitInfo.caption, exitInfo.tag, exitInfo.row, exitInfo.column);
+    connect(exitButton, &QPushButton::clicked, this, [exit = std::move(exit)] { exit(); });
+
+    m_lockedLookTimer = new QTimer(this);
+    m_lockedLookTimer->setSingleShot(true);
+    connect(m_lockedLookTimer, &QTimer::timeout, this, &CommandPanel::showLockedLookOnceSeen);
+}
+
+CommandButton* CommandPanel::commandButton(std::uint8_t code) const
+{
+    const auto it = m_buttons.find(code);
+    return it == m_buttons.end() ? nullptr : it->second;
+}
+
+void CommandPanel::showLockedLookOnceSeen()
+{
+    if (!m_engine.running())
+        return;
+    const qint64 lastedMs = m_sinceBegun.elapsed();
+    if (lastedMs < kLockedLookMs) {
+        m_lockedLookTimer->start(static_cast<int>(kLockedLookMs - lastedMs));
+        return;
+    }
+    for (auto& [code, button] : m_buttons)
+        button->showLockedLook();
+}
+
+void CommandPanel::LockCommandButtons(bool lock)
+{
+    // The main window's buttons directly: offscreen there may be no active window.
+    // The button with the keyboard focus is locked last. A disabled widget passes its focus on to the next
+    // enabled one in the focus chain: locked first, the focus would go to the next button to be locked,
+    // and from there to the next, through every one of them, each move repainting two buttons and telling
+    // assistive technology of a focus it never keeps. Locked last, its focus goes in one move to the first
+    // control after it that stays usable, where the moves through the others would have ended.
+    QWidget* focused = lock ? m_client.window()->focusWidget() : nullptr;
+    CommandButton* focusedButton = nullptr;
+    for (CommandButton* button : m_lockable) {
+        if (button == focused)
+            focusedButton = button;
+        else
+            button->setLocked(lock);
+    }
+    if (focusedButton)
+        focusedButton->setLocked(lock);
+    // Left running between transactions: when it fires it looks at the one running then.
+    if (lock && !m_lockedLookTimer->isActive())
+        m_lockedLookTimer->start(kLockedLookMs);
+}
+
+void CommandPanel::transactionBegun(int depth)
+{
+    if (depth == 1)
+        m_sinceBegun.start();
+    // A window the window system has not made active yet (the first click, without a window manager)
+    // has no application focus widget, but the clicked button is already its own focus widget.
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused)
+        focused = m_client.window()->focusWidget();
+    m_focusBefore.append(depth > 1 ? nullptr : focused);
+    LockCommandButtons(true);
+}
+
+void CommandPanel::giveFocusBack()
+{
+    const QPointer<QWidget> focusBefore = m_focusBefore.isEmpty() ? nullptr : m_focusBefore.takeLast();
+    if (focusBefore && focusBefore->isEnabled() && focusBefore->isVisible() &&
+        focusBefore->window() == m_client.window())
+        focusBefore->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace pelmora

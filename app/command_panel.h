@@ -1,0 +1,55 @@
+// The command buttons of the main window: the grid built from the catalogue, their locking during a
+// transaction, and the keyboard focus that locking moves.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+class QTimer;
+class QWidget;
+
+namespace pelmora {
+
+class CommandButton;
+class TransactionEngine;
+struct CommandInfo;
+
+class CommandPanel final : public QObject {
+    Q_OBJECT
+public:
+    // The locked look of the buttons waits until a transaction has lasted long enough to be seen.
+    static constexpr int kLockedLookMs = 100;
+
+    // The buttons go onto client; a click runs clicked with the button's row, Exit runs exit.
+    CommandPanel(QWidget& client, const TransactionEngine& engine,
+                 std::function<void(const CommandInfo&)> clicked, std::function<void()> exit);
+
+    [[nodiscard]] CommandButton* commandButton(std::uint8_t code) const;
+    void LockCommandButtons(bool lock);
+
+    // Locking moves the keyboard focus off the clicked button onto a cancel button, where a later Space
+    // or Enter would send a cancel: it is given back once the buttons are unlocked.
+    void transactionBegun(int depth);
+    void giveFocusBack();
+
+private:
+    void showLockedLookOnceSeen();
+
+    const TransactionEngine& m_engine;
+    QWidget& m_client;
+    std::map<std::uint8_t, CommandButton*> m_buttons;
+    std::vector<CommandButton*> m_lockable; // the buttons tagged "1", in the order of m_buttons
+    // Where the keyboard focus was when each running transaction started, innermost last.
+    QList<QPointer<QWidget>> m_focusBefore;
+    QElapsedTimer m_sinceBegun;          // since the outermost running transaction began
+    QTimer* m_lockedLookTimer = nullptr; // shows the locked look once a transaction has lasted a while
+};
+
+} // namespace pelmora

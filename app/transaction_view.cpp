@@ -1,0 +1,307 @@
+// The window's side of a transaction's text: the engine runs it; the view shows the request, the answer
+// and the decoded line, the notes of the port, and holds repaints back while an answer is due.
+#include "transaction_view.h"
+
+#include "codec.h"
+#include "commands.h"
+#include "hints_view.h"
+#include "long_line_box.h"
+#include "response.h"
+#include "status_panel.h"
+#include "transaction_engine.h"
+#include "wrapping_label.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <limits>
+
+namespace pelmora {
+
+namespace {
+
+constexpr char kNineBlanks[] = "         ";
+// The window repaints at most this often: more than a screen shows, far less than a transaction rate.
+// A transaction's first changes are painted together with its answer when the answer comes within a
+// frame; a longer wait shows them after the frame.
+constexpr int kFrameMs = 16;
+constexpr qsizetype kMaxResponseToolTipChars = 400;
+
+QLabel* makeLabel(QWidget& client, const char* name, const char* text, int x, int y)
+{
+    auto* l = new QLabel(QString::fromLatin1(text), &client);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setGeometry(x, y, 81, 25);
+    return l;
+}
+
+// Laid out only where it is in view and drawn without shaping (which only adds kerning to hex digits and
+// short messages): the boxes are rewritten at every transaction.
+LongLineBox* makeLongBox(QWidget& client, const char* name, const char* accessible, int y)
+{
+    auto* box = new LongLineBox(&client);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setGeometry(120, y, 553, 28);
+    box->setAccessibleName(QString::fromLatin1(accessible));
+    box->setOpaqueOnWindow(true);
+    QFont unshaped = box->font();
+    unshaped.setStyleStrategy(QFont::PreferNoShaping);
+    box->setFont(unshaped);
+    return box;
+}
+
+} // namespace
+
+QString PortClosedText(const QString& device)
+{
+    return QStringLiteral("Port %1 is closed: choose a line speed under Setting > Baud Rate to open it.")
+        .arg(device);
+}
+
+QString PortLostText(const QString& reason)
+{
+    return QStringLiteral("Port lost (%1). Choose a line speed under Setting > Baud Rate to reopen it.")
+        .arg(reason);
+}
+
+QString ShownAnswerText(const QString& text, qsizetype maxChars, qsizetype receivedBytes)
+{
+    // Only a text made long by what was received: a port's message names its device in full.
+    if (text.size() <= maxChars || receivedBytes <= maxChars / 3)
+        return text;
+    return text.left(maxChars) +
+           QStringLiteral(" ... (%1 bytes received in all; View > Transaction Log copies or saves the whole)")
+               .arg(receivedBytes);
+}
+
+TransactionView::TransactionView(QWidget& client, QStatusBar& bar, TransactionEngine& engine)
+    : QObject(&client), m_engine(engine), m_window(client.window())
+{
+    buildBoxes(client);
+    m_panel1 = new StatusPanel(QStringLiteral("StatusPanel1"), QStringLiteral("Status panel 1"), 380, &bar);
+    m_panel2 = new StatusPanel(QStringLiteral("StatusPanel2"), QStringLiteral("Status panel 2"), 300, &bar);
+    for (QLabel* panel : {m_panel1, m_panel2})
+        bar.addWidget(panel);
+
+    m_frameTimer = new QTimer(this);
+    m_frameTimer->setSingleShot(true);
+    m_frameTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_frameTimer, &QTimer::timeout, this, &TransactionView::paintHeldBack);
+    m_window->installEventFilter(this);
+
+    m_engine.setPortTexts([](const QString& device) { return PortClosedText(device); },
+                          [](const QString& reason) { return PortLostText(reason); });
+    connect(&m_engine, &TransactionEngine::requestShown, this, &TransactionView::onRequestShown);
+    // Laying out megabytes of an answer froze the window for seconds: the boxes show its start.
+    connect(&m_engine, &TransactionEngine::responseChanged, this, [this](const QString& text) {
+        m_txtResponse->setText(ShownAnswerText(text, kShownResponseChars, m_engine.received().size()));
+    });
+    connect(&m_engine, &TransactionEngine::answerDecoded, this, [this](const QString& line) {
+        m_lblHints->setText(m_lblHints->text() +
+                            ShownAnswerText(line, kShownHintChars, m_engine.received().size()));
+    });
+}
+
+void TransactionView::buildBoxes(QWidget& client)
+{
+    QLabel* lblCommand = makeLabel(client, "lblCommand", "Command :", 24, 528);
+    m_txtCommand = new QLineEdit(&client);
+    m_txtCommand->setObjectName(QStringLiteral("TxtCommand"));
+    m_txtCommand->setGeometry(120, 528, 33, 28);
+    m_txtCommand->setReadOnly(true);
+    m_txtCommand->setMaxLength(std::numeric_limits<int>::max());
+    m_txtCommand->setAccessibleName(QStringLiteral("Command"));
+    QLabel* lblSyntax = makeLabel(client, "LblSyntax", "Syntax :", 24, 596);
+    // The request is hex digits only, 200 000 characters for a 41h packet with 64 KiB of text.
+    m_txtSyntax = makeLongBox(client, "TxtSyntax", "Syntax", 592);
+    QLabel* lblResponse = makeLabel(client, "LblResponse", "Response :", 24, 640);
+    m_txtResponse = makeLongBox(client, "TxtResponse", "Response", 632);
+    // A port message is longer than the box: the tool tip shows it whole, however long the device's name
+    // (answers, when they are short; a long one is shown whole by the log). It is made when asked for,
+    // not at every answer. The box scrolls with the keyboard, and assistive technology reads its whole
+    // text as its value.
+    m_txtResponse->setToolTipMaker([this] {
+        const QString text = m_txtResponse->text();
+        return text.size() <= kMaxResponseToolTipChars || text == m_portNote ? text : QString();
+    });
+    lblCommand->setBuddy(m_txtCommand);
+    lblSyntax->setBuddy(m_txtSyntax);
+    lblResponse->setBuddy(m_txtResponse);
+
+    // From its place down to just above the Syntax box; a taller text scrolls there.
+    m_hintsView = new HintsView(QRect(168, 528, 672 - 168, 592 - 528), &client);
+    m_lblHints = m_hintsView->label();
+}
+
+QWidget* TransactionView::window() const
+{
+    return m_window;
+}
+
+void TransactionView::showHint(const CommandInfo& command, bool withBlanks)
+{
+    m_lblHints->setText((withBlanks ? QLatin1String(kNineBlanks) : QLatin1String()) +
+                        QString::fromLatin1(command.sendLine) + QStringLiteral("\r\n") +
+                        QString::fromLatin1(command.responseLine));
+}
+
+void TransactionView::showRowPanels(const CommandInfo& command)
+{
+    setPanels(QString::fromLatin1(command.panel1), QString::fromLatin1(command.panel2));
+}
+
+void TransactionView::setHints(const QString& text)
+{
+    m_lblHints->setText(text);
+}
+
+void TransactionView::setPanels(const QString& panel1, const QString& panel2)
+{
+    // The panels keep their widths and fit their prompts; the tool tip holds the whole text. They are
+    // emptied at the end of every transaction: a label ignores the text it has, a tool tip would be set
+    // (and announced) again.
+    const auto show = [](QLabel* panel, const QString& text) {
+        panel->setText(text);
+        if (panel->toolTip() != text)
+            panel->setToolTip(text);
+    };
+    show(m_panel1, panel1);
+    show(m_panel2, panel2);
+}
+
+QString TransactionView::panelText(int panel) const
+{
+    return (panel == 1 ? m_panel1 : m_panel2)->text();
+}
+
+void TransactionView::reportPortState(const QString& text)
+{
+    m_portNote = text;
+    m_txtResponse->setText(text);
+    m_txtResponse->setCursorPosition(0);
+}
+
+void TransactionView::portOpened()
+{
+    // A note on the port that no longer holds goes; the last answer stays.
+    if (!m_engine.running() && !m_portNote.isEmpty() && m_txtResponse->text() == m_portNote)
+        m_txtResponse->clear();
+    m_portNote.clear();
+}
+
+void TransactionView::portNotice(const QString& text)
+{
+    // In the middle of a transaction it waits for its end, then takes the status bar, the answer staying.
+    if (m_engine.running())
+        m_portNotice = text;
+    else
+        reportPortState(text);
+}
+
+void TransactionView::portLost(const QString& reason)
+{
+    // A waiting transaction reports it itself, through the engine.
+    if (!m_engine.running())
+        reportPortState(PortLostText(reason));
+}
+
+void TransactionView::transactionBegun(int depth)
+{
+    if (depth == 1)
+        m_sinceBegun.start();
+}
+
+void TransactionView::onRequestShown(const QString& request)
+{
+    // Emptied and filled again in one go, before anything is painted: a box that would show the same
+    // request as before is left as it is, so it is neither laid out nor repainted again.
+    const QString shown = SpacedHex(request);
+    if (m_txtSyntax->text() != shown) {
+        m_txtSyntax->setText(shown);
+        m_txtSyntax->setCursorPosition(0);
+    } else if (m_txtSyntax->cursorPosition() != 0) {
+        m_txtSyntax->setCursorPosition(0);
+    }
+    const QString code = request.mid(2, 2);
+    if (m_txtCommand->text() != code)
+        m_txtCommand->setText(code);
+}
+
+void TransactionView::answerSettled(const TransactionOutcome& outcome)
+{
+    if (outcome.end == TransactionEnd::PortClosed || outcome.end == TransactionEnd::PortLost)
+        m_portNote = outcome.exitText;
+    m_txtResponse->setCursorPosition(0);
+}
+
+void TransactionView::showHeldNotice()
+{
+    if (!m_engine.running() && !m_portNotice.isEmpty()) {
+        setPanels(QString(), m_portNotice);
+        m_portNotice.clear();
+    }
+}
+
+void TransactionView::transactionShown()
+{
+    m_endedSincePaint = true;
+    paintHeldBack();
+}
+
+bool TransactionView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && event->type() == QEvent::UpdateRequest) {
+        const qint64 waitNs = paintWaitNs();
+        if (waitNs > 0) {
+            m_paintPending = true;
+            armFrameTimer(waitNs);
+            return true;
+        }
+        m_paintPending = false;
+        m_endedSincePaint = false;
+        m_sincePaint.start();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+qint64 TransactionView::paintWaitNs() const
+{
+    constexpr qint64 kFrameNs = qint64(kFrameMs) * 1000000;
+    // A transaction's first changes wait for its answer, its request being written before any paint.
+    if (m_engine.running())
+        return kFrameNs - m_sinceBegun.nsecsElapsed();
+    if (m_endedSincePaint && m_sincePaint.isValid())
+        return kFrameNs - m_sincePaint.nsecsElapsed();
+    return 0;
+}
+
+void TransactionView::armFrameTimer(qint64 waitNs)
+{
+    // Started again only for an earlier end: back to back, transactions would restart it every time.
+    const int waitMs = static_cast<int>((waitNs + 999999) / 1000000);
+    if (!m_frameTimer->isActive() || m_frameTimer->remainingTime() > waitMs)
+        m_frameTimer->start(waitMs);
+}
+
+void TransactionView::paintHeldBack()
+{
+    if (!m_paintPending)
+        return;
+    const qint64 waitNs = paintWaitNs();
+    if (waitNs > 0) {
+        // A transaction began meanwhile, or the last repaint was less than a frame ago.
+        armFrameTimer(waitNs);
+        return;
+    }
+    m_frameTimer->stop();
+    // Laid out first, as the event loop would: the hints fit their new text before they are drawn.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QEvent request(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(m_window, &request);
+}
+
+} // namespace pelmora
