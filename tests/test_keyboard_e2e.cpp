@@ -6,6 +6,8 @@
 // Each dot grid is drawn twice, once by keys and once by mouse, and the two runs must put the same bytes
 // on the line.
 #include "codec.h"
+#include "command_button.h"
+#include "commands.h"
 #include "dialogs.h"
 #include "dot_grid_widget.h"
 #include "frm_pelmora.h"
