@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What a screen reader reads, through AT-SPI: a virtual display, a session bus of its own (the
 # accessibility bus starts on it), the console on the simulated unit, and check_atspi.py driving it.
-# Usage: check_atspi.sh BUILD_DIR [SCRIPT] (SCRIPT, in this folder, defaults to check_atspi.py)
+# Usage: check_atspi.sh BUILD_DIR [SCRIPT] (check_atspi.py unless told)
 set -u
 build=$1
 script=${2:-check_atspi.py}
