@@ -151,9 +151,11 @@ QString DotGridAccessible::rowDescription(int row) const
     return QStringLiteral("Row %1").arg(row);
 }
 
-void DotGridAccessible::modelChange(QAccessibleTableModelChangeEvent*)
+void DotGridAccessible::modelChange(QAccessibleTableModelChangeEvent* event)
 {
-    dropCells();
+    // Changed dots keep their cells: a cell reads its dot when asked.
+    if (event->modelChangeType() != QAccessibleTableModelChangeEvent::DataChanged)
+        dropCells();
 }
 
 DotCellAccessible::DotCellAccessible(DotGridWidget* widget, int row, int column)

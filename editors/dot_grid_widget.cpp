@@ -151,24 +151,44 @@ void DotGridWidget::gridChanged()
         QAccessibleEvent renamed(this, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&renamed);
     }
-    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(this);
-    QAccessibleTableInterface* cells = table ? table->tableInterface() : nullptr;
+    std::vector<int> changed;
     for (int i = 0; i < m_grid.cellCount(); ++i) {
         const std::int16_t now = m_grid.DotState(i);
         auto& told = m_reportedDots[static_cast<size_t>(i)];
         if (now == told)
             continue;
         told = now;
-        if (!cells || !m_grid.cellVisible(i))
+        if (m_grid.cellVisible(i))
+            changed.push_back(i);
+    }
+    // A cell, a row or a column is told cell by cell. Fill All or Clear All would be hundreds of events
+    // that a screen reader works through one by one long after the key: the table says its data changed,
+    // and the cursor cell, the one a screen reader speaks of, is told as well.
+    const int cursor = cursorIndex();
+    if (static_cast<int>(changed.size()) > std::max(m_grid.rows(), m_grid.columns())) {
+        QAccessibleTableModelChangeEvent data(this, QAccessibleTableModelChangeEvent::DataChanged);
+        data.setFirstRow(0);
+        data.setFirstColumn(0);
+        data.setLastRow(m_grid.usableRows() - 1);
+        data.setLastColumn(m_grid.usableColumns() - 1);
+        QAccessible::updateAccessibility(&data);
+        const bool cursorChanged = std::find(changed.begin(), changed.end(), cursor) != changed.end();
+        changed.clear();
+        if (cursorChanged)
+            changed.push_back(cursor);
+    }
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(this);
+    QAccessibleTableInterface* cells = table ? table->tableInterface() : nullptr;
+    for (const int i : changed) {
+        QAccessibleInterface* cell = cells ? cells->cellAt(m_grid.rowOf(i), m_grid.columnOf(i)) : nullptr;
+        if (!cell)
             continue;
-        if (QAccessibleInterface* cell = cells->cellAt(m_grid.rowOf(i), m_grid.columnOf(i))) {
-            QAccessible::State checked;
-            checked.checked = true;
-            QAccessibleStateChangeEvent stateChanged(cell, checked);
-            QAccessible::updateAccessibility(&stateChanged);
-            QAccessibleEvent renamed(cell, QAccessible::NameChanged);
-            QAccessible::updateAccessibility(&renamed);
-        }
+        QAccessible::State checked;
+        checked.checked = true;
+        QAccessibleStateChangeEvent stateChanged(cell, checked);
+        QAccessible::updateAccessibility(&stateChanged);
+        QAccessibleEvent renamed(cell, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&renamed);
     }
     if (cursorMoved || resized)
         reportCursor();

@@ -5,7 +5,7 @@
 - Real keys (xdotool, through the X server): Tab reaches the grid, the arrows move its cursor cell, which is
   reported focused, and Space sets the dot: the cell is reported checked and reads "on".
 - A cell's toggle action sets its dot, as a click does.
-- "16 dot" makes it a table "Dot grid 16 x 16".
+- "16 dot" makes it a table "Dot grid 16 x 16"; Fill All sets every cell without an event for each.
 """
 import os
 import shutil
@@ -172,6 +172,19 @@ def main():
         if (table.nRows, table.nColumns) != (16, 16):
             sys.exit(f"FAIL: at 16 dot the grid has {table.nRows} rows and {table.nColumns} columns")
         print("ok: at 16 dot the grid reads 'Dot grid 16 x 16'")
+
+        # Fill All changes 256 dots: the cells read them, without an event for each.
+        EVENTS.clear()
+        press(wait_for("Fill All", lambda: find(editor, "push button", "Fill All")), "press")
+        wait_for("cell (15, 15) checked after Fill All",
+                 lambda: table.getAccessibleAt(15, 15).getState().contains(pyatspi.STATE_CHECKED), 10)
+        time.sleep(0.5)
+        pump()
+        checked = [e for e in EVENTS if e[0].startswith("object:state-changed:checked")]
+        if table.getAccessibleAt(15, 15).name != "Row 15, column 15, on" or len(checked) > 2:
+            sys.exit(f"FAIL: after Fill All cell (15, 15) reads {table.getAccessibleAt(15, 15).name!r}, "
+                     f"{len(checked)} checked events")
+        print(f"ok: Fill All reads back cell by cell, {len(checked)} checked events")
     finally:
         console.terminate()
         unit.terminate()
