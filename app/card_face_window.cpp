@@ -1,5 +1,6 @@
 #include "card_face_window.h"
 
+#include "accessible_role.h"
 #include "card_geometry.h"
 #include "card_picture.h"
 #include "charset.h"
@@ -29,7 +30,11 @@ constexpr char kSaveTitle[] = "Save Card Face";
 CardFaceView::CardFaceView(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("CardFaceView"));
+    SetAccessibleRole(this, QAccessible::Graphic);
     setAccessibleName(QStringLiteral("Card face"));
+    setAccessibleDescription(QStringLiteral(
+        "Picture of the card's face: in black what the unit has printed on it, in blue what the next print "
+        "would add; the line below it names the dot under the mouse and counts the dots."));
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -96,7 +101,10 @@ CardFaceWindow::CardFaceWindow(CardFace& model, DialogService& dialogs, QWidget*
     : QWidget(parent, Qt::Window), m_dialogs(dialogs), m_model(model)
 {
     setObjectName(QStringLiteral("CardFaceWindow"));
+    SetAccessibleRole(this, QAccessible::Window);
     setWindowTitle(QLatin1String(kTitle));
+    setAccessibleDescription(QStringLiteral("The face of the card in the unit, as the transactions so far "
+                                            "have printed and erased it."));
 
     m_view = new CardFaceView;
     m_scroll = new QScrollArea;

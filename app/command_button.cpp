@@ -1,10 +1,12 @@
 #include "command_button.h"
 
 #include "window_background.h"
+#include "window_scale.h"
 
 #include <QAccessible>
 #include <QEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStyleOptionButton>
 
 #include <algorithm>
@@ -13,6 +15,15 @@ namespace pelmora {
 
 namespace {
 constexpr int kCaptionFlags = Qt::AlignCenter | Qt::TextWordWrap;
+
+// The caption as drawn: a line may also break after an opening parenthesis inside a word, so that a long word
+// such as "Expand(BlockMode)" does not keep the whole caption small. The caption itself stays as it is.
+QString DrawnCaption(const QString& caption)
+{
+    static const QRegularExpression kInWord(QStringLiteral("(?<=\\S)\\("));
+    QString drawn = caption;
+    return drawn.replace(kInWord, QStringLiteral("(\u200B"));
+}
 } // namespace
 
 CommandButton::CommandButton(const QString& caption, const QString& tag, QWidget* parent)
@@ -117,7 +128,7 @@ QPixmap CommandButton::drawLook(const QStyleOptionButton& opt)
         p.setFont(fittedFont(area, kCaptionFlags));
         p.setPen(
             palette().color(m_looksEnabled ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-        p.drawText(area, kCaptionFlags, text());
+        p.drawText(area, kCaptionFlags, DrawnCaption(text()));
     });
 }
 
@@ -126,11 +137,14 @@ QFont CommandButton::fittedFont(const QRect& area, int flags)
     // Measuring the wrapped caption at every size is dear: once per caption, size and font.
     if (m_fitArea == area.size())
         return m_fitFont;
-    // Largest size at which the whole caption fits, words wrapped.
+    // Largest size at which the whole caption fits, words wrapped; never smaller than a share of the
+    // window's font, for which the window grows instead.
     QFont f = font();
-    for (qreal size = f.pointSizeF() > 0 ? f.pointSizeF() : 9.0; size >= 5.0; size -= 0.5) {
+    const qreal full = f.pointSizeF() > 0 ? f.pointSizeF() : 9.0;
+    const qreal smallest = std::max<qreal>(5.0, kSmallestCaptionShare * full);
+    for (qreal size = full; size >= smallest; size -= 0.5) {
         f.setPointSizeF(size);
-        const QRect need = QFontMetrics(f).boundingRect(area, flags, text());
+        const QRect need = QFontMetrics(f).boundingRect(area, flags, DrawnCaption(text()));
         if (need.height() <= area.height() && need.width() <= area.width())
             break;
     }

@@ -4,10 +4,15 @@
 #include "command_button.h"
 #include "commands.h"
 #include "transaction_engine.h"
+#include "wait_focus.h"
+#include "window_scale.h"
 
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
+#include <utility>
 
 namespace pelmora {
 
@@ -23,7 +28,8 @@ CommandButton* makeButton(QWidget& client, const char* name, const char* caption
 {
     auto* b = new CommandButton(QString::fromLatin1(caption), QString::fromLatin1(tag), &client);
     b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(kColumnLeftPx[column], kRowTopPx[row], kButtonWidthPx, kButtonHeightPx);
+    b->setGeometry(ScaledRect(kColumnLeftPx[column], kRowTopPx[row], kButtonWidthPx, kButtonHeightPx,
+                              LayoutScale(client.font())));
     return b;
 }
 
@@ -46,6 +52,16 @@ CommandPanel::CommandPanel(QWidget& client, const TransactionEngine& engine,
     CommandButton* exitButton =
         makeButton(client, exitInfo.button, exitInfo.caption, exitInfo.tag, exitInfo.row, exitInfo.column);
     connect(exitButton, &QPushButton::clicked, this, [exit = std::move(exit)] { exit(); });
+    // Tab follows the grid, row by row, as the eye reads it, not the order of the command codes.
+    std::vector<std::pair<int, QWidget*>> inGridOrder;
+    for (const CommandInfo& c : CommandTable())
+        inGridOrder.emplace_back(c.row * kGridColumns + c.column, m_buttons.at(c.code));
+    inGridOrder.emplace_back(exitInfo.row * kGridColumns + exitInfo.column, exitButton);
+    std::sort(inGridOrder.begin(), inGridOrder.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 1; i < inGridOrder.size(); ++i)
+        QWidget::setTabOrder(inGridOrder[i - 1].second, inGridOrder[i].second);
+    m_lastInTabOrder = inGridOrder.back().second;
 
     m_lockedLookTimer = new QTimer(this);
     m_lockedLookTimer->setSingleShot(true);
@@ -104,6 +120,17 @@ void CommandPanel::transactionBegun(int depth)
     if (!focused)
         focused = m_client.window()->focusWidget();
     m_focusBefore.append(depth > 1 ? nullptr : focused);
+    // While it waits, Space or Enter on the focused control must not send another command (a second Space
+    // on a slow command would otherwise reset the unit): the focus rests on the cancel of a card wait or
+    // on a control that sends nothing, and comes back afterwards. A nested command leaves it on the
+    // cancel pressed.
+    if (depth == 1 && focused && focused->window() == m_client.window()) {
+        bool known = false;
+        const auto code = static_cast<std::uint8_t>(m_engine.request().mid(2, 2).toUInt(&known, 16));
+        QWidget* rest = FocusWhileWaiting(known ? code : 0, commandButton(0x54), m_restWhileWaiting);
+        if (rest && rest != focused)
+            rest->setFocus(Qt::OtherFocusReason);
+    }
     LockCommandButtons(true);
 }
 

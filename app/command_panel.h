@@ -32,10 +32,14 @@ public:
                  std::function<void(const CommandInfo&)> clicked, std::function<void()> exit);
 
     [[nodiscard]] CommandButton* commandButton(std::uint8_t code) const;
+    // Exit, the last button in the Tab order.
+    [[nodiscard]] QWidget* lastInTabOrder() const { return m_lastInTabOrder; }
+    // Where the focus rests while a command that waits for no card runs: a control that sends nothing.
+    void setRestWhileWaiting(QWidget* control) { m_restWhileWaiting = control; }
     void LockCommandButtons(bool lock);
 
-    // Locking moves the keyboard focus off the clicked button onto a cancel button, where a later Space
-    // or Enter would send a cancel: it is given back once the buttons are unlocked.
+    // Locking moves the keyboard focus off the clicked button (see wait_focus.h): it is given back once
+    // the buttons are unlocked.
     void transactionBegun(int depth);
     void giveFocusBack();
 
@@ -46,6 +50,8 @@ private:
     QWidget& m_client;
     std::map<std::uint8_t, CommandButton*> m_buttons;
     std::vector<CommandButton*> m_lockable; // the buttons tagged "1", in the order of m_buttons
+    QWidget* m_lastInTabOrder = nullptr;
+    QPointer<QWidget> m_restWhileWaiting;
     // Where the keyboard focus was when each running transaction started, innermost last.
     QList<QPointer<QWidget>> m_focusBefore;
     QElapsedTimer m_sinceBegun;          // since the outermost running transaction began

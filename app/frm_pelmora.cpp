@@ -2,11 +2,13 @@
 // transaction's start and end.
 #include "frm_pelmora.h"
 
+#include "announcer.h"
 #include "card_face_window.h"
 #include "command_dispatcher.h"
 #include "command_panel.h"
 #include "commands.h"
 #include "dialogs.h"
+#include "menu_bar_keys.h"
 #include "port_menu.h"
 #include "raw_packet_dialog.h"
 #include "serial_port.h"
@@ -15,6 +17,7 @@
 #include "transaction_log.h"
 #include "transaction_view.h"
 #include "window_placement.h"
+#include "window_scale.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -63,6 +66,7 @@ FrmPelmora::FrmPelmora(SerialPortService& port, DialogService& dialogs, StartOpt
                        }});
     buildMenus();
     buildExtraMenus();
+    ScrollWhenLargerThanScreen(this);
     connect(m_engine, &TransactionEngine::begun, this, &FrmPelmora::onTransactionBegun);
     connect(m_engine, &TransactionEngine::ended, this, &FrmPelmora::onTransactionEnded);
     connect(&m_port, &SerialPortService::lost, m_view, &TransactionView::portLost);
@@ -100,6 +104,7 @@ void FrmPelmora::buildWindow()
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("Client"));
     setCentralWidget(client);
+    const qreal k = LayoutScale(font());
 
     m_panel = new CommandPanel(
         *client, *m_engine, [this](const CommandInfo& row) { runCommand(row); }, [this] { CmdExit_Click(); });
@@ -110,18 +115,26 @@ void FrmPelmora::buildWindow()
         line->setObjectName(QStringLiteral("Line%1").arg(lineNo++));
         line->setFrameShape(QFrame::HLine);
         line->setFrameShadow(QFrame::Sunken);
-        line->setGeometry(8, y - 1, 672 - 8, 3);
+        line->setGeometry(ScaledPx(8, k), ScaledPx(y, k) - 1, ScaledPx(672 - 8, k), 3);
     }
 
     auto* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBarFrmMain"));
     bar->setSizeGripEnabled(false);
     // Tall enough for a prompt on two lines at the smallest readable size.
-    const int barHeight = std::max(kStatusBarHeightPx, StatusPanel::twoLinesHeight(bar->font()) + 4);
+    const int barHeight =
+        std::max(ScaledPx(kStatusBarHeightPx, k), StatusPanel::twoLinesHeight(bar->font()) + 4);
     bar->setFixedHeight(barHeight);
     // The bar takes its height from the client area, which keeps room for the Response box.
-    client->setFixedSize(kClientWidthPx, std::max(kClientHeightPx - barHeight, kLowestControlPx));
+    client->setFixedSize(ScaledPx(kClientWidthPx, k),
+                         std::max(ScaledPx(kClientHeightPx, k) - barHeight, ScaledPx(kLowestControlPx, k)));
     m_view = new TransactionView(*client, *bar, *m_engine);
+    auto* response = client->findChild<QWidget*>(QStringLiteral("TxtResponse"));
+    m_panel->setRestWhileWaiting(response);
+    // After the grid (Exit its last cell), the boxes.
+    QWidget::setTabOrder(m_panel->lastInTabOrder(),
+                         client->findChild<QWidget*>(QStringLiteral("TxtCommand")));
+    m_announcer = new Announcer(client);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
@@ -134,8 +147,7 @@ void FrmPelmora::buildMenus()
     connect(&m_port, &SerialPortService::notice, m_view, &TransactionView::portNotice);
     QMenu* setting = m_portMenu->settingMenu();
 
-    // The menu titles carry no shortcut marks and Alt alone highlights nothing in this style: F10, as on
-    // the common desktops, opens the first menu.
+    // Alt with a menu's underlined letter opens it; F10, as on the common desktops, opens the first.
     auto* openMenus = new QAction(this);
     openMenus->setObjectName(QStringLiteral("OpenMenuBar"));
     openMenus->setShortcut(Qt::Key_F10);
@@ -144,7 +156,8 @@ void FrmPelmora::buildMenus()
             [this, setting] { menuBar()->setActiveAction(setting->menuAction()); });
     addAction(openMenus);
 
-    QAction* about = menuBar()->addAction(QStringLiteral("About"));
+    new MenuBarKeys(menuBar());
+    QAction* about = menuBar()->addAction(QStringLiteral("&About"));
     about->setObjectName(QStringLiteral("Mnu_About"));
     connect(about, &QAction::triggered, this, [this] {
         m_dialogs.msgBox(QStringLiteral("Pelmora %1\nQt %2\nLicence: MIT\n\nCommand console for Trelko "
@@ -156,18 +169,22 @@ void FrmPelmora::buildMenus()
 
 void FrmPelmora::buildExtraMenus()
 {
-    // Beside the menus the unit's console always had, never in their place.
-    QMenu* view = menuBar()->addMenu(QStringLiteral("View"));
+    // Beside the menus the unit's console always had, between Setting and About: About, an item of the
+    // bar without a menu, ends the walk of the Right arrow through the open menus, so it comes last.
+    QAction* about = findChild<QAction*>(QStringLiteral("Mnu_About"));
+    QMenu* view = new QMenu(QStringLiteral("&View"), menuBar());
+    menuBar()->insertMenu(about, view);
     view->setObjectName(QStringLiteral("Mnu_View"));
-    QAction* log = view->addAction(QStringLiteral("Transaction Log"));
+    QAction* log = view->addAction(QStringLiteral("&Transaction Log"));
     log->setObjectName(QStringLiteral("Mnu_TransactionLog"));
     connect(log, &QAction::triggered, this, &FrmPelmora::showTransactionLog);
-    QAction* face = view->addAction(QStringLiteral("Card Face"));
+    QAction* face = view->addAction(QStringLiteral("&Card Face"));
     face->setObjectName(QStringLiteral("Mnu_CardFace"));
     connect(face, &QAction::triggered, this, &FrmPelmora::showCardFace);
-    QMenu* tools = menuBar()->addMenu(QStringLiteral("Tools"));
+    QMenu* tools = new QMenu(QStringLiteral("&Tools"), menuBar());
+    menuBar()->insertMenu(about, tools);
     tools->setObjectName(QStringLiteral("Mnu_Tools"));
-    QAction* raw = tools->addAction(QStringLiteral("Send Raw Packet..."));
+    QAction* raw = tools->addAction(QStringLiteral("Send &Raw Packet..."));
     raw->setObjectName(QStringLiteral("Mnu_SendRawPacket"));
     connect(raw, &QAction::triggered, this, &FrmPelmora::showRawPacket);
 }
@@ -206,6 +223,8 @@ void FrmPelmora::onTransactionEnded(const TransactionOutcome& outcome)
     m_view->setPanels(QString(), QString());
     m_view->showHeldNotice();
     m_panel->giveFocusBack();
+    // Spoken once the focus is back, so that the focus's own announcement does not cut it off.
+    m_announcer->announce(outcome.end == TransactionEnd::Complete ? outcome.decoded : outcome.exitText);
     m_view->transactionShown();
     Q_EMIT transactionFinished(MakeTransactionRecord(outcome));
 }

@@ -15,6 +15,7 @@
 
 namespace pelmora {
 
+class Announcer;
 class CardFaceWindow;
 class CommandButton;
 class CommandDispatcher;
@@ -95,6 +96,8 @@ private:
     CommandPanel* m_panel = nullptr;
     TransactionView* m_view = nullptr;
     PortMenu* m_portMenu = nullptr;
+    // Speaks each transaction's result, wherever the keyboard focus is.
+    Announcer* m_announcer = nullptr;
     std::unique_ptr<CommandDispatcher> m_dispatcher;
     TransactionLogWindow* m_logWindow = nullptr; // built when first needed
     RawPacketDialog* m_rawDialog = nullptr;

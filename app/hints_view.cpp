@@ -32,6 +32,7 @@ HintsView::HintsView(const QRect& room, QWidget* parent) : QScrollArea(parent)
     m_label->setFont(hintFont);
     ReadableByAssistiveTechnology(m_label, QStringLiteral("Hints"));
     setWidget(m_label);
+    setAccessibleName(QStringLiteral("Hints"));
     setFocusPolicy(Qt::NoFocus);
     fit();
 }
@@ -62,6 +63,8 @@ bool HintsView::fit()
         width -= verticalScrollBar()->sizeHint().width();
         height = m_label->heightForWidth(width);
     }
+    // Reached by Tab, and scrolled by the arrow and page keys, only while there is something to scroll.
+    setFocusPolicy(scrolls ? Qt::TabFocus : Qt::NoFocus);
     const QSize before = m_label->size();
     m_label->resize(width, std::max(height, scrolls ? height : this->height()));
     const bool resized = m_label->size() != before;

@@ -3,13 +3,13 @@
 #include "dialogs.h"
 #include "frm_pelmora.h"
 #include "qt_serial_port.h"
+#include "report_when_shown.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QFile>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
@@ -29,7 +29,9 @@ namespace {
 struct Options {
     QCommandLineOption port{QStringList{QStringLiteral("port")},
                             QStringLiteral("Device that \"COM 1\" stands for (a USB adapter such as "
-                                           "/dev/ttyUSB0, or a pseudo-terminal)."),
+                                           "/dev/ttyUSB0, or a pseudo-terminal), or a unit behind a serial "
+                                           "device server: tcp://HOST:PORT (raw bytes, the server's own "
+                                           "line settings) or rfc2217://HOST:PORT (the line speed travels)."),
                             QStringLiteral("DEVICE")};
     QCommandLineOption codepage{QStringList{QStringLiteral("codepage")},
                                 QStringLiteral("Character set of the unit's text: Windows-1252 by default; "
@@ -82,46 +84,6 @@ public:
         }
         return false;
     }
-};
-
-// With PELMORA_BENCH_EXIT_AFTER_SHOW=1 (the start-up figure of bench/run) the console prints, once its
-// window has been painted for the first time, "shown-after-ms N rss-kib M" (time since main, resident
-// memory) and quits.
-class ReportWhenShown final : public QObject {
-public:
-    ReportWhenShown(QWidget* window, const QElapsedTimer& sinceMain) : m_sinceMain(sinceMain)
-    {
-        window->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && !m_reported) {
-            m_reported = true;
-            watched->removeEventFilter(this);
-            // After the paint: the children draw and the picture is flushed first.
-            QTimer::singleShot(0, this, [this] { report(); });
-        }
-        return false;
-    }
-
-private:
-    void report() const
-    {
-        long rssKiB = -1;
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (status.open(QIODevice::ReadOnly))
-            for (const QByteArray& line : status.readAll().split('\n'))
-                if (line.startsWith("VmRSS:"))
-                    rssKiB = line.mid(6).trimmed().split(' ').value(0).toLong();
-        std::printf("shown-after-ms %lld rss-kib %ld\n", static_cast<long long>(m_sinceMain.elapsed()),
-                    rssKiB);
-        std::fflush(stdout);
-        QCoreApplication::exit(0);
-    }
-
-    QElapsedTimer m_sinceMain;
-    bool m_reported = false;
 };
 
 #ifdef PELMORA_HAS_XCB
@@ -203,15 +165,19 @@ int main(int argc, char* argv[])
     pelmora::QtDialogService dialogs;
     pelmora::StartOptions options;
     options.port1Device = parser.value(opts.port);
+    // Tests that run the program itself (through a screen reader, say) shorten its answer time-outs this
+    // way, so that they never wait out 20 s or a minute; no operator setting.
+    if (const int divisor = qEnvironmentVariableIntValue("PELMORA_TEST_TIME_DIVISOR"); divisor > 1)
+        options.timeDivisor = divisor;
     options.endProgram = [] {
         std::fflush(nullptr);
         std::exit(0);
     };
     pelmora::FrmPelmora window(port, dialogs, options);
     const IconWhenShown icon(&window);
-    std::unique_ptr<ReportWhenShown> benchReport;
+    std::unique_ptr<pelmora::ReportWhenShown> benchReport;
     if (qEnvironmentVariable("PELMORA_BENCH_EXIT_AFTER_SHOW") == QLatin1String("1"))
-        benchReport = std::make_unique<ReportWhenShown>(&window, sinceMain);
+        benchReport = std::make_unique<pelmora::ReportWhenShown>(&window, sinceMain);
     window.show();
     return QApplication::exec();
 }

@@ -16,15 +16,15 @@ PortMenu::PortMenu(QMenuBar& bar, SerialPortService& port, DialogService& dialog
                    QObject* parent)
     : QObject(parent), m_port(port), m_dialogs(dialogs), m_port1Device(std::move(port1Device))
 {
-    m_setting = bar.addMenu(QStringLiteral("Setting"));
+    m_setting = bar.addMenu(QStringLiteral("&Setting"));
     m_setting->setObjectName(QStringLiteral("Mnu_Setting"));
-    m_portMenu = m_setting->addMenu(QStringLiteral("Port"));
+    m_portMenu = m_setting->addMenu(QStringLiteral("&Port"));
     m_portMenu->setObjectName(QStringLiteral("Mnu_Port"));
     m_portItems = new QActionGroup(this);
     m_portItems->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
-    m_com1 = m_portMenu->addAction(QStringLiteral("COM 1"));
+    m_com1 = m_portMenu->addAction(QStringLiteral("COM &1"));
     m_com1->setObjectName(QStringLiteral("Mnu_COM1"));
-    m_com2 = m_portMenu->addAction(QStringLiteral("COM 2"));
+    m_com2 = m_portMenu->addAction(QStringLiteral("COM &2"));
     m_com2->setObjectName(QStringLiteral("Mnu_COM2"));
     for (QAction* a : {m_com1, m_com2}) {
         a->setCheckable(true);
@@ -47,10 +47,10 @@ PortMenu::PortMenu(QMenuBar& bar, SerialPortService& port, DialogService& dialog
     connect(this, &PortMenu::lineChanged, this, &PortMenu::showLine);
     connect(&m_port, &SerialPortService::lost, this, &PortMenu::lineChanged);
 
-    QMenu* speed = m_setting->addMenu(QStringLiteral("Baud Rate"));
+    QMenu* speed = m_setting->addMenu(QStringLiteral("&Baud Rate"));
     speed->setObjectName(QStringLiteral("Mnu_BaudRate"));
     for (const int bps : kLineSpeedsBps) {
-        QAction* item = speed->addAction(QStringLiteral("%1bps").arg(bps));
+        QAction* item = speed->addAction(QStringLiteral("&%1bps").arg(bps));
         item->setObjectName(QStringLiteral("Mnu_%1").arg(bps));
         item->setCheckable(true);
         const QString text = UnitLineSettings(bps);
@@ -133,7 +133,7 @@ void PortMenu::refreshDeviceMenu(bool listDevices)
         m_portItems->addAction(a);
         connect(a, &QAction::triggered, this, [this, device] { selectPort(0, device); });
     }
-    QAction* other = m_portMenu->addAction(QStringLiteral("Other device..."));
+    QAction* other = m_portMenu->addAction(QStringLiteral("&Other device..."));
     other->setObjectName(QStringLiteral("Mnu_OtherDevice"));
     other->setCheckable(true);
     m_portItems->addAction(other);
@@ -147,7 +147,7 @@ void PortMenu::refreshDeviceMenu(bool listDevices)
         }
         selectPort(-1, device.trimmed());
     });
-    QAction* network = m_portMenu->addAction(QStringLiteral("Network device..."));
+    QAction* network = m_portMenu->addAction(QStringLiteral("&Network device..."));
     network->setObjectName(QStringLiteral("Mnu_NetworkDevice"));
     network->setCheckable(true);
     m_portItems->addAction(network);

@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QPainter>
@@ -272,6 +273,8 @@ TransactionLogWindow::TransactionLogWindow(QWidget* parent, DialogService* dialo
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The arrow keys move between the cells; Tab goes on to Save As, Clear and Close.
+    m_view->setTabKeyNavigation(false);
     m_view->setItemDelegate(new CellPainter(m_view));
     m_view->setVerticalHeader(new RowNumberHeader(m_view));
     // Room for the bytes of an ordinary answer; a long packet shows its start and length, more of it in
@@ -393,14 +396,27 @@ void TransactionLogWindow::saveAs()
 {
     const QString title = QStringLiteral("Save Transaction Log");
     QString filter;
-    const QString path = m_dialogs->saveFileName(title, QStringLiteral("transactions.csv"),
-                                                 QStringLiteral("CSV (*.csv);;Text (*.txt)"), &filter);
+    // The dialog does not ask whether to replace: what cannot be written is refused before any question.
+    const QString path = m_dialogs->saveFileNameUnconfirmed(
+        title, QStringLiteral("transactions.csv"), QStringLiteral("CSV (*.csv);;Text (*.txt)"), &filter);
     if (path.isEmpty())
         return;
-    QString error;
-    if (!saveTo(path, LogFormatFor(path, filter), &error))
-        m_dialogs->msgBox(QStringLiteral("Could not write %1: %2").arg(path, error),
+    const QString target = LogTarget(path);
+    const QString named = target == path ? path : QStringLiteral("%1 (a link to %2)").arg(path, target);
+    QString error = LogRefusal(target);
+    if (error.isEmpty() && QFileInfo::exists(target) &&
+        m_dialogs->msgBox(QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(named),
+                          MsgBoxStyle::YesNo, title) != MsgBoxResult::Yes)
+        return;
+    if (!error.isEmpty() || !saveTo(target, LogFormatFor(path, filter), &error)) {
+        m_dialogs->msgBox(QStringLiteral("Could not write %1: %2").arg(named, error),
                           MsgBoxStyle::OkOnly + MsgBoxStyle::Exclamation, title);
+        return;
+    }
+    if (target != path)
+        m_dialogs->msgBox(
+            QStringLiteral("The log was saved to %1, where the link %2 leads.").arg(target, path),
+            MsgBoxStyle::OkOnly, title);
 }
 
 } // namespace pelmora

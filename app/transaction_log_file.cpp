@@ -40,9 +40,11 @@ QString systemReason(int errorNumber)
     return QString::fromLocal8Bit(std::strerror(errorNumber));
 }
 
-// Why the file at path must not be replaced, or empty when it may be. QSaveFile would rename its new
-// file over a device node or a pipe, and as root over a file nobody may write.
-QString refusalReason(const QString& path)
+} // namespace
+
+// QSaveFile would rename its new file over a device node or a pipe, and as root over a file nobody may
+// write.
+QString LogRefusal(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -57,7 +59,14 @@ QString refusalReason(const QString& path)
     return {};
 }
 
-} // namespace
+QString LogTarget(const QString& path)
+{
+    // A loop of links is left to the opening to report.
+    QFileInfo info(path);
+    for (int hops = 0; hops < 40 && info.isSymLink(); ++hops)
+        info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? path : info.filePath();
+}
 
 LogFormat LogFormatFor(const QString& path, const QString& selectedFilter)
 {
@@ -107,10 +116,12 @@ bool SaveLog(const TransactionLogModel& log, const QString& path, LogFormat form
             *error = reason;
         return false;
     };
-    const QString refusal = refusalReason(path);
+    // The file itself, not the link: QSaveFile would otherwise be left to decide what a link means.
+    const QString target = LogTarget(path);
+    const QString refusal = LogRefusal(target);
     if (!refusal.isEmpty())
         return fail(refusal);
-    QSaveFile file(path);
+    QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());
     // After a failed write QSaveFile keeps the system's reason for commit(), which then removes the

@@ -9,6 +9,7 @@
 #include "response.h"
 #include "status_panel.h"
 #include "transaction_engine.h"
+#include "window_scale.h"
 #include "wrapping_label.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <limits>
 
 namespace pelmora {
@@ -31,21 +33,29 @@ constexpr char kNineBlanks[] = "         ";
 constexpr int kFrameMs = 16;
 constexpr qsizetype kMaxResponseToolTipChars = 400;
 
-QLabel* makeLabel(QWidget& client, const char* name, const char* text, int x, int y)
+QLabel* makeLabel(QWidget& client, const char* name, const char* text, int x, int y, qreal k)
 {
     auto* l = new QLabel(QString::fromLatin1(text), &client);
     l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(x, y, 81, 25);
+    l->setGeometry(ScaledRect(x, y, 81, 25, k));
+    // A font the scale does not follow exactly still shows the whole caption: the label grows to the
+    // left, towards the window's edge.
+    const int need = l->fontMetrics().horizontalAdvance(l->text()) + 2;
+    if (need > l->width()) {
+        const int right = l->geometry().right();
+        l->setGeometry(std::max(0, right + 1 - need), l->y(), std::min(need, right + 1),
+                       std::max(l->height(), l->fontMetrics().height()));
+    }
     return l;
 }
 
 // Laid out only where it is in view and drawn without shaping (which only adds kerning to hex digits and
 // short messages): the boxes are rewritten at every transaction.
-LongLineBox* makeLongBox(QWidget& client, const char* name, const char* accessible, int y)
+LongLineBox* makeLongBox(QWidget& client, const char* name, const char* accessible, int y, qreal k)
 {
     auto* box = new LongLineBox(&client);
     box->setObjectName(QString::fromLatin1(name));
-    box->setGeometry(120, y, 553, 28);
+    box->setGeometry(ScaledRect(120, y, 553, 28, k));
     box->setAccessibleName(QString::fromLatin1(accessible));
     box->setOpaqueOnWindow(true);
     QFont unshaped = box->font();
@@ -82,8 +92,11 @@ TransactionView::TransactionView(QWidget& client, QStatusBar& bar, TransactionEn
     : QObject(&client), m_engine(engine), m_window(client.window())
 {
     buildBoxes(client);
-    m_panel1 = new StatusPanel(QStringLiteral("StatusPanel1"), QStringLiteral("Status panel 1"), 380, &bar);
-    m_panel2 = new StatusPanel(QStringLiteral("StatusPanel2"), QStringLiteral("Status panel 2"), 300, &bar);
+    const qreal k = LayoutScale(client.font());
+    m_panel1 = new StatusPanel(QStringLiteral("StatusPanel1"), QStringLiteral("Status panel 1"),
+                               ScaledPx(380, k), &bar);
+    m_panel2 = new StatusPanel(QStringLiteral("StatusPanel2"), QStringLiteral("Status panel 2"),
+                               ScaledPx(300, k), &bar);
     for (QLabel* panel : {m_panel1, m_panel2})
         bar.addWidget(panel);
 
@@ -108,18 +121,19 @@ TransactionView::TransactionView(QWidget& client, QStatusBar& bar, TransactionEn
 
 void TransactionView::buildBoxes(QWidget& client)
 {
-    QLabel* lblCommand = makeLabel(client, "lblCommand", "Command :", 24, 528);
+    const qreal k = LayoutScale(client.font());
+    QLabel* lblCommand = makeLabel(client, "lblCommand", "Command :", 24, 528, k);
     m_txtCommand = new QLineEdit(&client);
     m_txtCommand->setObjectName(QStringLiteral("TxtCommand"));
-    m_txtCommand->setGeometry(120, 528, 33, 28);
+    m_txtCommand->setGeometry(ScaledRect(120, 528, 33, 28, k));
     m_txtCommand->setReadOnly(true);
     m_txtCommand->setMaxLength(std::numeric_limits<int>::max());
     m_txtCommand->setAccessibleName(QStringLiteral("Command"));
-    QLabel* lblSyntax = makeLabel(client, "LblSyntax", "Syntax :", 24, 596);
+    QLabel* lblSyntax = makeLabel(client, "LblSyntax", "Syntax :", 24, 596, k);
     // The request is hex digits only, 200 000 characters for a 41h packet with 64 KiB of text.
-    m_txtSyntax = makeLongBox(client, "TxtSyntax", "Syntax", 592);
-    QLabel* lblResponse = makeLabel(client, "LblResponse", "Response :", 24, 640);
-    m_txtResponse = makeLongBox(client, "TxtResponse", "Response", 632);
+    m_txtSyntax = makeLongBox(client, "TxtSyntax", "Syntax", 592, k);
+    QLabel* lblResponse = makeLabel(client, "LblResponse", "Response :", 24, 640, k);
+    m_txtResponse = makeLongBox(client, "TxtResponse", "Response", 632, k);
     // A port message is longer than the box: the tool tip shows it whole, however long the device's name
     // (answers, when they are short; a long one is shown whole by the log). It is made when asked for,
     // not at every answer. The box scrolls with the keyboard, and assistive technology reads its whole
@@ -131,9 +145,12 @@ void TransactionView::buildBoxes(QWidget& client)
     lblCommand->setBuddy(m_txtCommand);
     lblSyntax->setBuddy(m_txtSyntax);
     lblResponse->setBuddy(m_txtResponse);
+    // Down the boxes, from top to bottom.
+    QWidget::setTabOrder(m_txtCommand, m_txtSyntax);
+    QWidget::setTabOrder(m_txtSyntax, m_txtResponse);
 
     // From its place down to just above the Syntax box; a taller text scrolls there.
-    m_hintsView = new HintsView(QRect(168, 528, 672 - 168, 592 - 528), &client);
+    m_hintsView = new HintsView(ScaledRect(168, 528, 672 - 168, 592 - 528, k), &client);
     m_lblHints = m_hintsView->label();
 }
 

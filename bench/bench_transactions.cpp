@@ -9,6 +9,7 @@
 #include "frm_pelmora.h"
 #include "pty_pair.h"
 #include "qt_serial_port.h"
+#include "raw_loop.h"
 #include "unit_process.h"
 
 #include "screen_probe.h"
@@ -33,67 +34,11 @@ constexpr int kDefaultTransactions = 100000;
 constexpr int kWarmUp = 200;
 constexpr int kRounds = 5;
 constexpr double kRoundSeconds = 1.0;
-constexpr int kIoTimeoutMs = 5000;
 constexpr double kTargetRatio = 0.5;
 constexpr double kTargetRatioWithLog = 0.3;
 // The transaction log keeps its newest 10000 rows: memory may rise until it is full, then must stay.
 constexpr int kLogFullAt = 12000;
 constexpr double kFlatToleranceMiB = 2.0;
-
-// The unit's answer to 58h, read to its BCC: ACK STX 58 status data... ETX BCC, whatever the pieces.
-bool readAnswer(int fd)
-{
-    char got[512];
-    int n = 0;
-    while (n < static_cast<int>(sizeof got)) {
-        const ssize_t r = ::read(fd, got + n, sizeof got - static_cast<size_t>(n));
-        if (r < 0 && errno != EAGAIN && errno != EINTR)
-            return false;
-        if (r <= 0) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, kIoTimeoutMs) <= 0)
-                return false;
-            continue;
-        }
-        n += static_cast<int>(r);
-        if (n >= 5 && got[n - 2] == '\x03') {
-            unsigned bcc = 0;
-            for (int i = 2; i < n - 1; ++i)
-                bcc ^= static_cast<unsigned char>(got[i]);
-            if (static_cast<char>(bcc) == got[n - 1])
-                return true;
-        }
-    }
-    return false;
-}
-
-// Exchanges for about kRoundSeconds; the rate per second, 0 when an answer failed.
-double rawRate(const QString& device)
-{
-    const int fd = ::open(device.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return 0;
-    termios t{};
-    if (tcgetattr(fd, &t) == 0) {
-        cfmakeraw(&t);
-        tcsetattr(fd, TCSANOW, &t);
-    }
-    static const char request[] = {'\x02', '\x58', '\x03', '\x5B'};
-    int done = 0;
-    bool failed = false;
-    const std::int64_t t0 = nowNs();
-    const std::int64_t until = t0 + static_cast<std::int64_t>(kRoundSeconds * 1e9);
-    while (nowNs() < until) {
-        if (!writeAll(fd, request, 4) || !readAnswer(fd)) {
-            failed = true;
-            break;
-        }
-        ++done;
-    }
-    const std::int64_t t1 = nowNs();
-    ::close(fd);
-    return failed ? 0 : done / (static_cast<double>(t1 - t0) / 1e9);
-}
 
 struct Counts {
     int complete = 0;
@@ -180,7 +125,7 @@ int main(int argc, char* argv[])
     bool rawFailed = false;
     for (int r = 0; r < kRounds; ++r) {
         port.close();
-        const double rawNow = rawRate(unit.devicePath());
+        const double rawNow = rawRate(unit.devicePath(), kRoundSeconds);
         rawFailed = rawFailed || rawNow <= 0;
         raw.push_back(rawNow);
         (void)port.open();

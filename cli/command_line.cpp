@@ -1,14 +1,16 @@
 #include "command_line.h"
 
 #include "barcode_data.h"
+#include "barcode_words.h"
 #include "codec.h"
 #include "command_data.h"
+#include "command_syntax.h"
 #include "image_dots.h"
+#include "transaction.h"
 #include "words.h"
 
 #include <QDateTime>
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -17,38 +19,18 @@ namespace pelmora::cli {
 namespace {
 
 constexpr int kMaxTimeoutMs = 65535;
+// The time-out of every command that does not wait for a card or a cleaning cycle.
+constexpr int kPlainTimeoutMs = 5000;
 constexpr int kRawTimeoutMs = 5000;
+// A raw packet carries at most what an answer may: beyond it the unit's side of the line is not the
+// only one that would give up.
+constexpr qsizetype kMaxRawDataBytes = kMaxAnswerBytes;
 
 // Each parse function fills dataHex or says what is wrong, naming the option.
 using KindParser = bool (*)(const CommandInfo& command, const CommandOptions& options, QString* dataHex,
                             QString* error);
 
 // The --type words of the barcode families, in the table's order: their names in capitals, no blanks.
-QStringList barcodeFamilyWords()
-{
-    QStringList words;
-    for (const BarcodeFamilyRule& rule : kBarcodeFamilyRules)
-        words << QString::fromLatin1(rule.name).toUpper().remove(QLatin1Char(' '));
-    return words;
-}
-
-// The letters of a set of characters, with a separator between them.
-QString lettersOf(const char* letters, const QString& separator)
-{
-    QStringList out;
-    for (const char* c = letters; *c; ++c)
-        out << QString(QLatin1Char(*c));
-    return out.join(separator);
-}
-
-// A character as the prompts name them: 41h, or U+00E9 beyond ASCII.
-QString charCode(QChar c)
-{
-    if (c.unicode() < 0x80)
-        return HexByte(c.unicode()) + QLatin1Char('h');
-    return QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
-}
-
 bool fail(QString* error, const QString& text)
 {
     *error = text;
@@ -67,9 +49,11 @@ bool numberOption(const CommandOptions& options, const char* name, int fallback,
     const std::optional<int> n = ParseWholeNumber(text);
     if (!n)
         return fail(error, QStringLiteral("--%1: \"%2\" is not a whole number; expected %3")
-                               .arg(QLatin1String(name), text, expected));
+                               .arg(QLatin1String(name), Excerpt(text), expected));
     if (!accepts(*n))
-        return fail(error, QStringLiteral("--%1: %2 is outside %3").arg(QLatin1String(name), text, expected));
+        return fail(
+            error,
+            QStringLiteral("--%1: %2 is outside %3").arg(QLatin1String(name), Excerpt(text), expected));
     *value = *n;
     return true;
 }
@@ -118,7 +102,7 @@ bool pictureFile(const CommandOptions& options, int maxWidth, int maxHeight, Dot
         return fail(error, QStringLiteral("needs a picture FILE (PNG, PBM, ...)"));
     if (options.positionals().size() > 1)
         return fail(error, QStringLiteral("takes one picture FILE, not %1")
-                               .arg(options.positionals().join(QLatin1Char(' '))));
+                               .arg(Excerpt(options.positionals().join(QLatin1Char(' ')))));
     return ReadDotPicture(options.positionals().constFirst(), maxWidth, maxHeight, picture, error);
 }
 
@@ -126,8 +110,8 @@ bool noPositionals(const CommandOptions& options, QString* error)
 {
     if (options.positionals().isEmpty())
         return true;
-    return fail(
-        error, QStringLiteral("\"%1\" is no option of this command").arg(options.positionals().constFirst()));
+    return fail(error, QStringLiteral("\"%1\" is no option of this command")
+                           .arg(Excerpt(options.positionals().constFirst())));
 }
 
 bool parseFixed(const CommandInfo&, const CommandOptions& options, QString*, QString* error)
@@ -161,7 +145,7 @@ bool parseTrackData(const CommandInfo& command, const CommandOptions& options, Q
             return fail(
                 error,
                 QStringLiteral("--text: the character %1 is outside %2's characters %3 (02h and 03h never)")
-                    .arg(charCode(c), TrackName(track), range));
+                    .arg(CharCode(c), TrackName(track), range));
     }
     *dataHex = TrackData(text, defaultText);
     return true;
@@ -190,7 +174,7 @@ bool parseDischargeChoice(const CommandInfo&, const CommandOptions& options, QSt
         return fail(error,
                     QStringLiteral("--discharge: \"%1\" is neither complete (non-target card) nor front "
                                    "(target card)")
-                        .arg(options.value("discharge")));
+                        .arg(Excerpt(options.value("discharge"))));
     *dataHex = DischargeChoiceData(how == QLatin1String("complete"));
     return true;
 }
@@ -245,7 +229,7 @@ bool printHeader(const CommandOptions& options, PrintHeader* header, QString* er
         const RangeCheck check = RangeCheckFor(id, vertical);
         if (text->isEmpty() || !DigitsOnly(*text))
             return fail(error, QStringLiteral("--%1: \"%2\" is not a whole number of 0 to %3")
-                                   .arg(QLatin1String(name), *text)
+                                   .arg(QLatin1String(name), Excerpt(*text))
                                    .arg(check.max));
         if (!InRange(check, *text))
             return fail(error, QStringLiteral("--%1: %2")
@@ -273,7 +257,7 @@ bool parsePrintBuffer(const CommandInfo& command, const CommandOptions& options,
     const RangeCheck check = RangeCheckFor(NumberBoxId::ImageNo, true);
     if (image.isEmpty() || !DigitsOnly(image) || !InRange(check, image))
         return fail(error, QStringLiteral("--image: \"%1\" is not an internal image number of 0 to %2")
-                               .arg(image)
+                               .arg(Excerpt(image))
                                .arg(check.max));
     *dataHex = ImageExpandData(header, image);
     return true;
@@ -289,9 +273,8 @@ bool parseExternalImage(const CommandInfo& command, const CommandOptions& option
         const std::optional<int> n =
             DigitsOnly(*text) && !text->isEmpty() ? ParseWholeNumber(*text) : std::nullopt;
         if (!n || !accepts(*n))
-            return fail(
-                error,
-                QStringLiteral("--%1: \"%2\": %3").arg(QLatin1String(name), *text, QLatin1String(rangeText)));
+            return fail(error, QStringLiteral("--%1: \"%2\": %3")
+                                   .arg(QLatin1String(name), Excerpt(*text), QLatin1String(rangeText)));
         *value = *n;
         return true;
     };
@@ -324,13 +307,12 @@ bool parseExternalFont(const CommandInfo& command, const CommandOptions& options
     if (sizeText == QLatin1String("16 dot") || sizeText == QLatin1String("16"))
         dot24 = false;
     else if (sizeText != QLatin1String("24 dot") && sizeText != QLatin1String("24"))
-        return fail(
-            error,
-            QStringLiteral("--size: \"%1\" is neither \"24 dot\" nor \"16 dot\"").arg(options.value("size")));
+        return fail(error, QStringLiteral("--size: \"%1\" is neither \"24 dot\" nor \"16 dot\"")
+                               .arg(Excerpt(options.value("size"))));
     const QString number = options.value("number", QStringLiteral("0")).toUpper();
     if (!RegistrationNumbers().contains(number))
         return fail(error, QStringLiteral("--number: \"%1\" is not a registration number 0 to 9 or A to F")
-                               .arg(options.value("number")));
+                               .arg(Excerpt(options.value("number"))));
     const FontSize& size = FontSizeFor(command.form == CommandForm::DoubleByteFont, dot24);
     DotPicture picture;
     if (!pictureFile(options, size.columns, size.rows, &picture, error))
@@ -340,153 +322,52 @@ bool parseExternalFont(const CommandInfo& command, const CommandOptions& options
     return true;
 }
 
-bool parseBarcode(const CommandInfo&, const CommandOptions& options, QString* dataHex, QString* error)
-{
-    if (!noPositionals(options, error))
-        return false;
-    BarcodeSpec spec;
-    const QStringList families = barcodeFamilyWords();
-    const QString type = options.value("type", families.constFirst()).toUpper().remove(QLatin1Char(' '));
-    const int family = static_cast<int>(families.indexOf(type));
-    if (family < 0)
-        return fail(error, QStringLiteral("--type: \"%1\" is none of %2")
-                               .arg(options.value("type"), families.join(QStringLiteral(", "))));
-    const BarcodeFamily f = kBarcodeFamilyRules.at(static_cast<std::size_t>(family)).family;
-    spec.type = BarcodeTypeNumber(f, options.has("subscript"));
-
-    if (options.has("set")) {
-        const QString set = options.value("set").toUpper();
-        if (f != BarcodeFamily::Code128)
-            return fail(error, QStringLiteral("--set: only Code 128 has code sets"));
-        const int codeSet = set.size() == 1 ? Code128CodeSetIndex(set.at(0).toLatin1()) : -1;
-        if (codeSet < 0)
-            return fail(error,
-                        QStringLiteral("--set: \"%1\" is none of %2")
-                            .arg(options.value("set"), lettersOf(kCode128CodeSets, QStringLiteral(", "))));
-        spec.codeSet = codeSet;
-    }
-    for (const char* name : {"start", "end"}) {
-        if (!options.has(name))
-            continue;
-        if (f != BarcodeFamily::Codabar)
-            return fail(
-                error,
-                QStringLiteral("--%1: only CODABAR has start and end characters").arg(QLatin1String(name)));
-        const QString c = options.value(name).toUpper();
-        if (c.size() != 1 || !std::count(CodabarStartStop().begin(), CodabarStartStop().end(), c.at(0)))
-            return fail(error, QStringLiteral("--%1: \"%2\" is none of %3")
-                                   .arg(QLatin1String(name), options.value(name),
-                                        lettersOf(kCodabarStartStop, QStringLiteral(", "))));
-        (QLatin1String(name) == QLatin1String("start") ? spec.start : spec.stop) = c.at(0);
-    }
-    for (const char* name : {"y-start", "y-end"}) {
-        const QString text =
-            options.value(name, QLatin1String(name) == QLatin1String("y-start") ? spec.startY : spec.endY);
-        if (!DigitsOnly(text))
-            return fail(error,
-                        QStringLiteral("--%1: \"%2\" is not made of digits").arg(QLatin1String(name), text));
-        (QLatin1String(name) == QLatin1String("y-start") ? spec.startY : spec.endY) = text;
-    }
-
-    if (options.has("data") && options.has("keys"))
-        return fail(error, QStringLiteral("--data and --keys: give one of them"));
-    if (options.has("keys")) {
-        for (const QString& key : options.value("keys").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            const std::optional<int> n = ParseWholeNumber(key.trimmed());
-            if (!n || *n < 0 || *n > LastShownKey(f))
-                return fail(error, QStringLiteral("--keys: \"%1\" is no key of this type (0 to %2)")
-                                       .arg(key)
-                                       .arg(LastShownKey(f)));
-            spec.keys.push_back(*n);
-        }
-    } else {
-        QString text;
-        if (!textOption(options, "data", QString(), &text, error))
-            return false;
-        int bad = 0;
-        if (!KeysForText(f, spec.codeSet, text, &spec.keys, &bad)) {
-            const QString what = f == BarcodeFamily::Code128 && spec.codeSet == 2
-                                     ? QStringLiteral("Set C takes pairs of digits")
-                                     : QStringLiteral("no key of this type gives the character %1")
-                                           .arg(charCode(text.at(bad)));
-            return fail(error, QStringLiteral("--data: %1 (at character %2)").arg(what).arg(bad + 1));
-        }
-    }
-    if (!BarcodeKeysAccepted(spec))
-        return fail(error,
-                    QStringLiteral("--data: %1 key presses, but %2 takes at most %3")
-                        .arg(spec.keys.size())
-                        .arg(QLatin1String(BarcodeTypes().at(static_cast<std::size_t>(spec.type)).caption))
-                        .arg(MaxCharacters(f)));
-    *dataHex = BarcodeData(spec);
-    return true;
-}
-
-struct KindEntry {
+struct KindParse {
     ParamKind kind;
-    std::vector<OptionSpec> options;
     KindParser parse;
 };
 
-const std::vector<KindEntry>& kinds()
+bool parseBarcode(const CommandInfo&, const CommandOptions& options, QString* dataHex, QString* error)
 {
-    static const std::vector<KindEntry> table = {
-        {ParamKind::Fixed, {}, parseFixed},
-        {ParamKind::WriteTrack, {{"track", true}}, parseWriteTrack},
-        {ParamKind::TrackData, {{"text", true}}, parseTrackData},
-        {ParamKind::DischargeMethod, {{"method", true}}, parseDischargeMethod},
-        {ParamKind::DischargeChoice, {{"discharge", true}}, parseDischargeChoice},
-        {ParamKind::LedBuzzer, {{"buzzer", true}, {"color", true}, {"led", true}}, parseLedBuzzer},
-        {ParamKind::CleaningButton,
-         {{"enable", false}, {"disable", false}, {"yes", false}},
-         parseCleaningButton},
-        {ParamKind::Setting, {{"setting", true}, {"yes", false}}, parseSetting},
-        {ParamKind::PrintBuffer,
-         {{"direction", true}, {"x", true}, {"y", true}, {"text", true}, {"image", true}},
-         parsePrintBuffer},
-        {ParamKind::ExternalImage, {{"x", true}, {"y", true}}, parseExternalImage},
-        {ParamKind::ExternalFont, {{"size", true}, {"number", true}}, parseExternalFont},
-        {ParamKind::Barcode,
-         {{"type", true},
-          {"subscript", false},
-          {"set", true},
-          {"start", true},
-          {"end", true},
-          {"y-start", true},
-          {"y-end", true},
-          {"data", true},
-          {"keys", true}},
-         parseBarcode},
-    };
-    return table;
+    return ParseBarcodeOptions(options, dataHex, error);
 }
 
-const KindEntry* entryFor(ParamKind kind)
+KindParser parserFor(ParamKind kind)
 {
-    for (const KindEntry& e : kinds())
-        if (e.kind == kind)
-            return &e;
+    static const KindParse table[] = {
+        {ParamKind::Fixed, parseFixed},
+        {ParamKind::WriteTrack, parseWriteTrack},
+        {ParamKind::TrackData, parseTrackData},
+        {ParamKind::DischargeMethod, parseDischargeMethod},
+        {ParamKind::DischargeChoice, parseDischargeChoice},
+        {ParamKind::LedBuzzer, parseLedBuzzer},
+        {ParamKind::CleaningButton, parseCleaningButton},
+        {ParamKind::Setting, parseSetting},
+        {ParamKind::PrintBuffer, parsePrintBuffer},
+        {ParamKind::ExternalImage, parseExternalImage},
+        {ParamKind::ExternalFont, parseExternalFont},
+        {ParamKind::Barcode, parseBarcode},
+    };
+    for (const KindParse& k : table)
+        if (k.kind == kind)
+            return k.parse;
     return nullptr;
 }
 
-// 41h takes --text, 42h --image: each keeps to its own.
-std::vector<OptionSpec> optionsOf(const KindEntry& entry, CommandForm form)
+// A discharge that leaves the card in the slot waiting to be pulled out: the next card wait is a wait
+// for its removal first.
+bool leavesCardInSlot(const CommandInfo& command, const CommandOptions& options)
 {
-    std::vector<OptionSpec> specs = entry.options;
-    if (entry.kind == ParamKind::PrintBuffer) {
-        const char* other = form == CommandForm::PrintData ? "image" : "text";
-        specs.erase(std::remove_if(specs.begin(), specs.end(),
-                                   [&](const OptionSpec& s) { return qstrcmp(s.name, other) == 0; }),
-                    specs.end());
-    }
-    return specs;
+    if (command.kind == ParamKind::DischargeMethod)
+        return options.value("method", QString::number(kDischargeMethodDefault)) == QLatin1String("1");
+    return command.kind == ParamKind::DischargeChoice &&
+           options.value("discharge").compare(QLatin1String("complete"), Qt::CaseInsensitive) == 0;
 }
 
 std::optional<std::uint8_t> parseCode(const QString& word)
 {
     // Checked by hand: a pattern would be compiled for this one word on every start of the program.
-    if (word.isEmpty() || word.size() > 2 ||
-        !std::all_of(word.begin(), word.end(), [](QChar c) {
+    if (word.isEmpty() || word.size() > 2 || !std::all_of(word.begin(), word.end(), [](QChar c) {
             const char16_t u = c.unicode();
             return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F') || (u >= u'a' && u <= u'f');
         }))
@@ -500,35 +381,49 @@ bool parseRaw(const QStringList& words, Request* request, QString* error)
         return fail(error, QStringLiteral("raw: needs a command CODE (two hex digits)"));
     const std::optional<std::uint8_t> code = parseCode(words.at(1));
     if (!code)
-        return fail(error,
-                    QStringLiteral("raw: \"%1\" is not a command code of two hex digits").arg(words.at(1)));
+        return fail(
+            error,
+            QStringLiteral("raw: \"%1\" is not a command code of two hex digits").arg(Excerpt(words.at(1))));
     CommandOptions options;
     if (!options.parse(words.mid(2), {{"hex", true}, {"text", true}}, error) ||
         !noPositionals(options, error)) {
-        *error = QStringLiteral("raw %1 ").arg(words.at(1)) + *error;
+        *error = QStringLiteral("raw %1 ").arg(Excerpt(words.at(1))) + *error;
         return false;
     }
     QString dataHex;
     if (options.has("hex") && options.has("text"))
-        return fail(error, QStringLiteral("raw %1: give --hex or --text, not both").arg(words.at(1)));
+        return fail(error,
+                    QStringLiteral("raw %1: give --hex or --text, not both").arg(Excerpt(words.at(1))));
     if (options.has("hex")) {
         dataHex = options.value("hex").remove(QLatin1Char(' ')).toUpper();
-        static const QRegularExpression pairs(QStringLiteral("^([0-9A-F]{2})*$"));
-        if (!pairs.match(dataHex).hasMatch())
+        // Checked by hand: a pattern for pairs runs out of stack on some tens of thousands of them.
+        const bool pairs =
+            dataHex.size() % 2 == 0 && std::all_of(dataHex.begin(), dataHex.end(), [](QChar c) {
+                return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+                       (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+            });
+        if (!pairs)
             return fail(error, QStringLiteral("raw %1 --hex: \"%2\" is not pairs of hex digits")
-                                   .arg(words.at(1), options.value("hex")));
+                                   .arg(words.at(1), Excerpt(options.value("hex"))));
     } else {
         QString text;
         if (!textOption(options, "text", QString(), &text, error)) {
-            *error = QStringLiteral("raw %1 ").arg(words.at(1)) + *error;
+            *error = QStringLiteral("raw %1 ").arg(Excerpt(words.at(1))) + *error;
             return false;
         }
         dataHex = AsciiToHex(text);
     }
+    if (dataHex.size() / 2 > kMaxRawDataBytes)
+        return fail(error, QStringLiteral(
+                               "raw %1: %2 bytes of data, more than the %3 bytes (1 MiB) a packet may carry")
+                               .arg(Excerpt(words.at(1)))
+                               .arg(dataHex.size() / 2)
+                               .arg(kMaxRawDataBytes));
     request->code = *code;
     request->packetHex = FramePacket(HexByte(*code), dataHex);
     const CommandInfo* row = FindCommand(*code);
     request->timeoutMs = row ? row->timeoutMs : kRawTimeoutMs;
+    request->cardWait = row && WaitsForCard(*row);
     return true;
 }
 
@@ -548,15 +443,18 @@ bool ParseCommand(const QStringList& words, const CommandContext& context, Reque
         const std::optional<std::uint8_t> code = parseCode(first);
         const CommandInfo* command = code ? FindCommand(*code) : nullptr;
         if (!command)
-            return fail(error, QStringLiteral("%1: no such command (list shows the 46 commands)").arg(first));
-        const KindEntry* entry = entryFor(command->kind);
-        if (!entry)
-            return fail(error,
-                        QStringLiteral("%1: this command has no parameters known to the cli").arg(first));
+            return fail(
+                error,
+                QStringLiteral("%1: no such command (list shows the 46 commands)").arg(Excerpt(first)));
+        const KindParser parse = parserFor(command->kind);
+        if (!parse)
+            return fail(
+                error,
+                QStringLiteral("%1: this command has no parameters known to the cli").arg(Excerpt(first)));
         CommandOptions options;
         QString dataHex;
-        if (!options.parse(words.mid(1), optionsOf(*entry, command->form), error) ||
-            !entry->parse(*command, options, &dataHex, error)) {
+        if (!options.parse(words.mid(1), CommandOptionSpecs(*command), error) ||
+            !parse(*command, options, &dataHex, error)) {
             *error = HexByte(command->code) + QLatin1Char(' ') + *error;
             return false;
         }
@@ -566,6 +464,8 @@ bool ParseCommand(const QStringList& words, const CommandContext& context, Reque
         request->timeoutMs = command->timeoutMs;
         request->writesMemory = command->writesMemory;
         request->notice = command->kind == ParamKind::CleaningButton && options.has("enable");
+        request->cardWait = WaitsForCard(*command);
+        request->leavesCardInSlot = leavesCardInSlot(*command, options);
         if (request->writesMemory && !context.yes && !options.has("yes"))
             return fail(error, QStringLiteral("%1 writes the unit's memory: add --yes to send it")
                                    .arg(HexByte(command->code)));
@@ -575,70 +475,9 @@ bool ParseCommand(const QStringList& words, const CommandContext& context, Reque
     return true;
 }
 
-QString ParameterSyntax(const CommandInfo& command)
+bool WaitsForCard(const CommandInfo& command)
 {
-    const CommandForm form = command.form;
-    switch (command.kind) {
-    case ParamKind::Fixed:
-        return {};
-    case ParamKind::WriteTrack:
-        return QStringLiteral("[--track 1-7]");
-    case ParamKind::TrackData:
-        return QStringLiteral("[--text TEXT]");
-    case ParamKind::DischargeMethod:
-        return QStringLiteral("[--method 0|1|2]");
-    case ParamKind::DischargeChoice:
-        return QStringLiteral("--discharge complete|front");
-    case ParamKind::LedBuzzer:
-        return QStringLiteral("[--buzzer NAME] [--color Green|Orange|Red] [--led NAME]");
-    case ParamKind::CleaningButton:
-        return QStringLiteral("--enable|--disable --yes");
-    case ParamKind::Setting:
-        return QStringLiteral("--setting TEXT --yes");
-    case ParamKind::PrintBuffer:
-        return form == CommandForm::PrintData
-                   ? QStringLiteral("[--direction 0-%1] [--x N] [--y N] [--text TEXT]")
-                         .arg(kArrangementCount - 1)
-                   : QStringLiteral("[--direction 0-%1] [--x N] [--y N] [--image 0-%2]")
-                         .arg(kArrangementCount - 1)
-                         .arg(kMaxInternalImageNumber);
-    case ParamKind::ExternalImage: {
-        const QString area =
-            QStringLiteral("[--x 0-%1] [--y 0-%2] FILE").arg(kImageAreaColumns - 1).arg(kImageAreaBands - 1);
-        return form == CommandForm::BlockImage ? QStringLiteral("%1 (at most %2 x %3 dots)")
-                                                     .arg(area)
-                                                     .arg(kMaxImageColumns)
-                                                     .arg(kMaxImageBands * kDotsPerBand)
-                                               : QStringLiteral("%1 (one column of at most %2 dots)")
-                                                     .arg(area)
-                                                     .arg(kMaxImageBands * kDotsPerBand);
-    }
-    case ParamKind::ExternalFont: {
-        const FontSize& s24 = FontSizeFor(form == CommandForm::DoubleByteFont, true);
-        const FontSize& s16 = FontSizeFor(form == CommandForm::DoubleByteFont, false);
-        return QStringLiteral("[--size \"24 dot\"|\"16 dot\"] [--number 0-F] FILE (%1 or %2 dots)")
-            .arg(QStringLiteral("%1 x %2").arg(s24.columns).arg(s24.rows),
-                 QStringLiteral("%1 x %2").arg(s16.columns).arg(s16.rows));
-    }
-    case ParamKind::Barcode: {
-        const QString letters = lettersOf(kCodabarStartStop, QString());
-        const QString startStop = letters.front() + QLatin1Char('-') + letters.back();
-        return QStringLiteral("[--type %1] [--subscript] [--set %2] [--start %3] [--end %3] [--y-start N] "
-                              "[--y-end N] [--data TEXT|--keys LIST]")
-            .arg(barcodeFamilyWords().join(QLatin1Char('|')),
-                 lettersOf(kCode128CodeSets, QStringLiteral("|")), startStop);
-    }
-    }
-    return {};
-}
-
-QString CaptionWithoutCode(const CommandInfo& command)
-{
-    QString caption = QString::fromLatin1(command.caption);
-    const QString code = HexByte(command.code);
-    if (caption.endsWith(QLatin1Char(' ') + code, Qt::CaseInsensitive))
-        caption.chop(code.size() + 1);
-    return caption;
+    return command.timeoutMs > kPlainTimeoutMs;
 }
 
 } // namespace pelmora::cli

@@ -3,6 +3,7 @@
 // file is one the window could have sent.
 #pragma once
 
+#include "command_syntax.h"
 #include "commands.h"
 
 #include <QString>
@@ -22,6 +23,10 @@ struct Request {
     // 5Bh enabling the cleaning button: the unit wants a restart afterwards, as the window tells.
     bool notice = false;
     QString words; // the command as given, for messages
+    // The command waits for a card: Ctrl+C sends the unit the cancel of that wait.
+    bool cardWait = false;
+    // A discharge that leaves the card in the slot to be pulled out.
+    bool leavesCardInSlot = false;
 };
 
 // The row's time-out, or the one --timeout gave.
@@ -35,9 +40,7 @@ struct CommandContext {
 [[nodiscard]] bool ParseCommand(const QStringList& words, const CommandContext& context, Request* request,
                                 QString* error);
 
-// What the command takes, for `list` and --help: "--method 0|1|2", "" for fixed commands.
-[[nodiscard]] QString ParameterSyntax(const CommandInfo& command);
-// The button's caption without its code ("ROM Version Request").
-[[nodiscard]] QString CaptionWithoutCode(const CommandInfo& command);
+// The rows with a longer time-out than the plain 5 s wait for a card (or run a cleaning cycle on one).
+[[nodiscard]] bool WaitsForCard(const CommandInfo& command);
 
 } // namespace pelmora::cli

@@ -14,8 +14,11 @@ constexpr int kHalfOpaque = 128;
 
 bool ReadDotPictureNow(const QString& path, int maxWidth, int maxHeight, DotPicture* picture, QString* error)
 {
-    if (!QFileInfo(path).isFile()) {
-        *error = QStringLiteral("%1: no such file").arg(path);
+    // A pipe or a device would be read without end, or wait for ever for a writer.
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        *error = info.exists() ? QStringLiteral("%1: not a regular file").arg(path)
+                               : QStringLiteral("%1: no such file").arg(path);
         return false;
     }
     QImageReader reader(path);

@@ -1,5 +1,6 @@
 #include "words.h"
 
+#include "invocation.h"
 
 #include <limits>
 
@@ -148,19 +149,25 @@ bool CommandOptions::parse(const QStringList& words, const std::vector<OptionSpe
         for (const OptionSpec& s : specs)
             if (name == QLatin1String(s.name))
                 spec = &s;
+        if (!spec && IsProgramOption(name)) {
+            *error = QStringLiteral("--%1 is an option of pelmora-cli itself: give it before the command")
+                         .arg(Excerpt(name));
+            return false;
+        }
         if (!spec) {
-            *error = known.isEmpty() ? QStringLiteral("--%1: this command takes no options").arg(name)
-                                     : QStringLiteral("--%1: unknown option (this command takes %2)")
-                                           .arg(name, known.join(QStringLiteral(", ")));
+            *error = known.isEmpty()
+                         ? QStringLiteral("--%1: this command takes no options").arg(Excerpt(name))
+                         : QStringLiteral("--%1: unknown option (this command takes %2)")
+                               .arg(Excerpt(name), known.join(QStringLiteral(", ")));
             return false;
         }
         if (m_values.contains(name)) {
-            *error = QStringLiteral("--%1 is given twice").arg(name);
+            *error = QStringLiteral("--%1 is given twice").arg(Excerpt(name));
             return false;
         }
         if (!spec->takesValue) {
             if (equals >= 0) {
-                *error = QStringLiteral("--%1 takes no value").arg(name);
+                *error = QStringLiteral("--%1 takes no value").arg(Excerpt(name));
                 return false;
             }
             m_values.insert(name, QString());
@@ -171,11 +178,18 @@ bool CommandOptions::parse(const QStringList& words, const std::vector<OptionSpe
         } else if (i + 1 < words.size()) {
             m_values.insert(name, words.at(++i));
         } else {
-            *error = QStringLiteral("--%1 needs a value").arg(name);
+            *error = QStringLiteral("--%1 needs a value").arg(Excerpt(name));
             return false;
         }
     }
     return true;
+}
+
+QString Excerpt(const QString& text)
+{
+    if (text.size() <= kExcerptChars)
+        return text;
+    return text.left(kExcerptChars) + QStringLiteral("...");
 }
 
 } // namespace pelmora::cli

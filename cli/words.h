@@ -25,6 +25,10 @@ namespace pelmora::cli {
 // Digits only (the empty text too), as the number boxes of the composers take them.
 [[nodiscard]] bool DigitsOnly(const QString& text);
 
+// What a message quotes of the operator's input: at most the first kExcerptChars characters, then "...".
+constexpr int kExcerptChars = 80;
+[[nodiscard]] QString Excerpt(const QString& text);
+
 struct OptionSpec {
     const char* name; // without the leading "--"
     bool takesValue;

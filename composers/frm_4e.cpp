@@ -1,6 +1,7 @@
 #include "frm_4e.h"
 
 #include "barcode_preview.h"
+#include "key_pad_focus.h"
 #include "number_box.h"
 #include "wrapping_label.h"
 
@@ -44,6 +45,24 @@ void keepPlaceWhenHidden(QWidget* w)
     QSizePolicy policy = w->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     w->setSizePolicy(policy);
+}
+
+// What the data label is for assistive technology: for the Code 128 types the label shows symbol values
+// in hex, which read as nothing a person typed, so the keys' captions follow them.
+QString BarcodeDataAsCharacters(const BarcodeModel& model)
+{
+    const QString& data = model.barcodeData();
+    if (model.family() != BarcodeFamily::Code128 || data.isEmpty())
+        return QStringLiteral("Barcode Data");
+    QStringList captions;
+    for (qsizetype i = 0; i + 1 < data.size(); i += 2) {
+        bool ok = false;
+        const int value = data.mid(i, 2).toInt(&ok, 16);
+        if (ok)
+            captions
+                << Code128Caption(model.codeSet(), value).replace(QStringLiteral("&&"), QStringLiteral("&"));
+    }
+    return QStringLiteral("Barcode Data, as characters: ") + captions.join(QLatin1Char(' '));
 }
 
 } // namespace
@@ -100,6 +119,8 @@ QWidget* Frm4E::buildLeftColumn()
     auto* choices = new QGridLayout;
     m_fraCodeSet = new QGroupBox(QStringLiteral("CodeSet"), fraType);
     m_fraCodeSet->setObjectName(QStringLiteral("FraCodeSet"));
+    // A group inside a group would be announced by the outer one's title.
+    m_fraCodeSet->setAccessibleName(m_fraCodeSet->title());
     auto* setLayout = new QHBoxLayout(m_fraCodeSet);
     auto* setGroup = new QButtonGroup(this);
     for (int s = 0; s < kCodeSetCount; ++s) {
@@ -120,6 +141,7 @@ QWidget* Frm4E::buildLeftColumn()
 
     m_fraStartStop = new QGroupBox(QStringLiteral("Start / End Characters"), fraType);
     m_fraStartStop->setObjectName(QStringLiteral("FraStartStop"));
+    m_fraStartStop->setAccessibleName(m_fraStartStop->title());
     auto* startStopLayout = new QHBoxLayout(m_fraStartStop);
     const auto addCombo = [this](const QString& name, const QString& caption, QHBoxLayout* into) {
         auto* label = new QLabel(caption, m_fraStartStop);
@@ -202,6 +224,8 @@ QWidget* Frm4E::buildRightColumn()
             refresh();
         });
     }
+    // One focus stop for the whole pad, the arrow keys moving in it.
+    new KeyPadFocus(std::vector<QPushButton*>(m_keys.begin(), m_keys.end()), kKeysPerRow, this);
     layout->addWidget(m_fraKey);
 
     auto* fraData = new QGroupBox(QStringLiteral("Barcode Data"), column);
@@ -279,6 +303,7 @@ void Frm4E::refresh()
     }
     m_fraKey->setEnabled(m_model.keyPadEnabled());
     m_lblBarcodeData->setText(m_model.barcodeData());
+    m_lblBarcodeData->setAccessibleDescription(BarcodeDataAsCharacters(m_model));
     m_cmdNext->setEnabled(m_model.nextEnabled());
     m_panel1->setText(m_model.promptPanel());
     m_panel2->setText(m_model.limitPanel());

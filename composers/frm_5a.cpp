@@ -57,6 +57,10 @@ Frm5A::Frm5A(Common& common, DialogService& dialogs, QWidget* parent)
 {
     setObjectName(QLatin1String(kTitle));
     setWindowTitle(QLatin1String(kTitle));
+    // The title says nothing of what the window is for.
+    setAccessibleDescription(
+        QStringLiteral("LED and buzzer control, command 5Ah: choose how often the buzzer "
+                       "sounds, the LED's colour and how it lights; >> sends them."));
     setAttribute(Qt::WA_DeleteOnClose, false);
 
     auto* groups = new QHBoxLayout;

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -144,6 +145,19 @@ FrmPrintBuffer::FrmPrintBuffer(Common& common, DialogService& dialogs, QWidget* 
     m_model.Form_Activate();
     setWindowTitle(m_model.title());
     m_direction.at(kDesignDirection)->setChecked(true);
+    // The window sends nothing itself; in 41h mode its closing sends the print data. The close box is no
+    // key of its own without a window manager, and Escape is kept from closing by accident: Ctrl+W
+    // closes the window as the close box does.
+    auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+    closeKey->setObjectName(QStringLiteral("CloseShortcut"));
+    connect(closeKey, &QShortcut::activated, this, &QWidget::close);
+    setAccessibleDescription(
+        m_model.printDataMode()
+            ? QStringLiteral("Composes the print data of command 41h. The data is sent when this window "
+                             "closes: a control sequence button closes it with its sequence, Ctrl+W or the "
+                             "close box with the text as it stood when the window opened.")
+            : QStringLiteral("Composes the internal image data of command 42h: >>> sends it. Ctrl+W or the "
+                             "close box closes the window."));
     showOrientation();
     if (!m_model.printDataMode()) {
         m_rightColumn->hide();
@@ -312,6 +326,10 @@ void FrmPrintBuffer::showEvent(QShowEvent* event)
     if (m_shownOnce)
         return;
     m_shownOnce = true;
+    // The keyboard starts on the option that is chosen, not on the first of the group.
+    for (QRadioButton* option : m_direction)
+        if (option->isChecked())
+            option->setFocus(Qt::OtherFocusReason);
     if (m_model.printDataMode()) {
         setFixedSize(sizeHint());
         emitDraft();

@@ -108,6 +108,17 @@ std::optional<LineChunk> ChunkFromJson(const QJsonObject& object)
     return chunk;
 }
 
+QJsonObject ErrorJson(const QString& kind, const QString& message, qint64 msSinceEpoch)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("v"), kRecordVersion);
+    o.insert(QStringLiteral("type"), QStringLiteral("error"));
+    o.insert(QStringLiteral("time"), IsoTimeUtc(msSinceEpoch));
+    o.insert(QStringLiteral("error"), kind);
+    o.insert(QStringLiteral("message"), message);
+    return o;
+}
+
 QByteArray JsonLine(const QJsonObject& object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);

@@ -47,6 +47,10 @@ struct LineChunk {
 // The chunk a "bytes" record holds; nothing when the object is not a well-formed one.
 [[nodiscard]] std::optional<LineChunk> ChunkFromJson(const QJsonObject& object);
 
+// What a program says instead of a record when it cannot go on: "v", "type": "error", "time", "error"
+// (a short word such as "usage" or "port") and "message" (what the line on standard error says).
+[[nodiscard]] QJsonObject ErrorJson(const QString& kind, const QString& message, qint64 msSinceEpoch);
+
 // One compact JSON object, without the line break.
 [[nodiscard]] QByteArray JsonLine(const QJsonObject& object);
 

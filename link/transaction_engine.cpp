@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace pelmora {
 
@@ -186,6 +187,7 @@ void TransactionEngine::abandon()
 TransactionOutcome TransactionEngine::run(const QString& requestHex, int timeoutMs)
 {
     ++m_depth;
+    const QString outerRequest = std::exchange(m_request, requestHex);
     TransactionOutcome outcome;
     outcome.request = requestHex;
     outcome.depth = m_depth;
@@ -288,6 +290,7 @@ TransactionOutcome TransactionEngine::run(const QString& requestHex, int timeout
     outcome.durationMs = clock.elapsed();
     if (--m_depth == 0)
         m_abandoned = false;
+    m_request = outerRequest;
     Q_EMIT ended(outcome);
     return outcome;
 }

@@ -100,6 +100,8 @@ public:
 
     [[nodiscard]] bool running() const { return m_depth > 0; }
     [[nodiscard]] int depth() const { return m_depth; }
+    // The request of the innermost running transaction (hex text), empty while none runs.
+    [[nodiscard]] const QString& request() const { return m_request; }
     // The shared receive buffer, as bytes and as hex text (two upper-case digits per byte).
     [[nodiscard]] const QByteArray& received() const { return m_received.bytes(); }
     [[nodiscard]] QString receivedHex() const;
@@ -138,6 +140,7 @@ private:
     bool m_draining = false;   // after an answer too long: arrivals are dropped until the line is quiet
     QElapsedTimer m_sinceArrival;
     QString m_response;
+    QString m_request;
     bool m_timeUp = false;
     bool m_waitDone = false;
     QTimer* m_timeOut = nullptr;   // named "TimeOut"

@@ -241,6 +241,10 @@ QString QtDialogService::inputBox(const QString& prompt, const QString& title, c
         label->clear(); // setText ignores the same text, and would keep the shortcut mark
         label->setText(prompt);
     }
+    // Without the buddy link the reply box has no name of its own for assistive technology: it takes the
+    // prompt, as Qt would have given it through the link.
+    if (auto* reply = dialog.findChild<QLineEdit*>())
+        reply->setAccessibleName(prompt.simplified());
     const bool accepted = dialog.exec() == QDialog::Accepted;
     if (cancelled)
         *cancelled = !accepted;
@@ -262,6 +266,13 @@ QString QtDialogService::saveFileName(const QString& title, const QString& sugge
                                       const QString& filters, QString* selectedFilter)
 {
     return QFileDialog::getSaveFileName(boxParent(m_parent), title, suggestedName, filters, selectedFilter);
+}
+
+QString QtDialogService::saveFileNameUnconfirmed(const QString& title, const QString& suggestedName,
+                                                 const QString& filters, QString* selectedFilter)
+{
+    return QFileDialog::getSaveFileName(boxParent(m_parent), title, suggestedName, filters, selectedFilter,
+                                        QFileDialog::DontConfirmOverwrite);
 }
 
 void QtDialogService::setParentWidget(QWidget* parent)

@@ -42,6 +42,13 @@ public:
     // ("CSV (*.csv);;Text (*.txt)"); selectedFilter, where given, receives the one chosen.
     virtual QString saveFileName(const QString& title, const QString& suggestedName, const QString& filters,
                                  QString* selectedFilter = nullptr) = 0;
+    // As saveFileName, but a file already at the chosen name is not questioned: for a caller that first
+    // checks whether it may be replaced at all, and then asks itself.
+    virtual QString saveFileNameUnconfirmed(const QString& title, const QString& suggestedName,
+                                            const QString& filters, QString* selectedFilter = nullptr)
+    {
+        return saveFileName(title, suggestedName, filters, selectedFilter);
+    }
     // Parent for the boxes (the window that is showing them); may be null.
     virtual void setParentWidget(QWidget* parent) = 0;
 };
@@ -55,6 +62,8 @@ public:
     void showModal(QDialog* window) override;
     QString saveFileName(const QString& title, const QString& suggestedName, const QString& filters,
                          QString* selectedFilter = nullptr) override;
+    QString saveFileNameUnconfirmed(const QString& title, const QString& suggestedName,
+                                    const QString& filters, QString* selectedFilter = nullptr) override;
     void setParentWidget(QWidget* parent) override;
 
 private:

@@ -4,10 +4,33 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#endif
+
 namespace pelmora {
+
+namespace {
+// Taken from the system at most this much at a time: a server sending without pause leaves the thread
+// time for everything else between two reads.
+constexpr qint64 kReadBufferBytes = 64 * 1024;
+
+// The system's send buffer has room: what waits in the socket goes on its next turn.
+bool systemTakesMore(qintptr descriptor)
+{
+#ifdef Q_OS_UNIX
+    pollfd p{static_cast<int>(descriptor), POLLOUT, 0};
+    return descriptor >= 0 && ::poll(&p, 1, 0) > 0 && (p.revents & POLLOUT);
+#else
+    Q_UNUSED(descriptor);
+    return false;
+#endif
+}
+} // namespace
 
 NetworkPort::NetworkPort(QObject* parent) : SerialPortService(parent), m_socket(new QTcpSocket(this))
 {
+    m_socket->setReadBufferSize(kReadBufferBytes);
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &NetworkPort::onTimeout);
@@ -126,6 +149,8 @@ bool NetworkPort::write(const QByteArray& bytes)
         m_held += bytes;
         return true;
     }
+    if (serverStoppedReading())
+        return true;
     const QByteArray wire =
         m_address.kind == NetworkAddress::Kind::Rfc2217 ? m_session.encodeData(bytes) : bytes;
     return m_socket->write(wire) == wire.size();
@@ -161,6 +186,8 @@ void NetworkPort::onReadyRead()
     if (m_address.kind == NetworkAddress::Kind::Rfc2217) {
         data = m_session.receive(bytes);
         sendSession();
+        if (m_failing)
+            return;
         if (m_session.state() == telnet::ComPortSession::State::Failed) {
             fail(m_session.failure());
             return;
@@ -179,8 +206,20 @@ void NetworkPort::onReadyRead()
 void NetworkPort::sendSession()
 {
     const QByteArray out = m_session.takeOutbox();
-    if (!out.isEmpty() && m_socket->state() == QAbstractSocket::ConnectedState)
+    if (!out.isEmpty() && m_socket->state() == QAbstractSocket::ConnectedState) {
         m_socket->write(out);
+        serverStoppedReading();
+    }
+}
+
+bool NetworkPort::serverStoppedReading()
+{
+    const qint64 waiting = m_socket->bytesToWrite();
+    if (waiting <= kMaxUnsentBytes || systemTakesMore(m_socket->socketDescriptor()))
+        return false;
+    fail(QStringLiteral("the server does not read what is sent to it (%1 KiB wait to be sent)")
+             .arg((waiting + 1023) / 1024));
+    return true;
 }
 
 void NetworkPort::becomeReady()

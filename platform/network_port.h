@@ -15,6 +15,10 @@ class NetworkPort final : public SerialPortService {
     Q_OBJECT
 public:
     static constexpr int kConnectTimeoutMs = kNetworkConnectTimeoutMs;
+    // What may wait to be sent once the system takes no more: beyond it the server is taken to read
+    // nothing, and the port is lost. While the system still takes bytes, any amount may wait for the
+    // socket's next turn (a large request, or its resend byte by byte).
+    static constexpr qint64 kMaxUnsentBytes = 64 * 1024;
 
     explicit NetworkPort(QObject* parent = nullptr);
     ~NetworkPort() override;
@@ -50,6 +54,8 @@ private:
     void onSocketError();
     void onTimeout();
     void sendSession();
+    // True (and the port on its way to be lost) when more waits to be sent than a reading server leaves.
+    bool serverStoppedReading();
     void becomeReady();
     void fail(const QString& what);
 

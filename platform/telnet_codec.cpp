@@ -233,16 +233,21 @@ void ComPortSession::sendSettings(const LineSettings& settings)
 
 QByteArray ComPortSession::receive(const QByteArray& bytes)
 {
+    // In slices: a read of megabytes of commands never becomes millions of events held at once.
+    constexpr qsizetype kSliceBytes = 4096;
     QByteArray data;
     std::vector<Event> events;
-    m_decoder.feed(bytes, &data, &events);
-    for (const Event& e : events) {
-        if (m_state == State::Failed)
-            break;
-        if (e.kind == Event::Kind::Negotiation)
-            negotiate(e.verb, e.option);
-        else if (e.option == kOptComPort)
-            answer(e.payload);
+    for (qsizetype at = 0; at < bytes.size() && m_state != State::Failed; at += kSliceBytes) {
+        events.clear();
+        m_decoder.feed(bytes.mid(at, kSliceBytes), &data, &events);
+        for (const Event& e : events) {
+            if (m_state == State::Failed)
+                break;
+            if (e.kind == Event::Kind::Negotiation)
+                negotiate(e.verb, e.option);
+            else if (e.option == kOptComPort)
+                answer(e.payload);
+        }
     }
     return data;
 }
@@ -254,7 +259,9 @@ void ComPortSession::negotiate(std::uint8_t verb, std::uint8_t option)
         if (verb == kWill) {
             if (side == Side::No) {
                 side = weAccept(option) ? Side::Yes : Side::No;
-                m_outbox += Command(side == Side::Yes ? kDo : kDont, option);
+                if (side == Side::Yes || !m_refusedHim[option])
+                    m_outbox += Command(side == Side::Yes ? kDo : kDont, option);
+                m_refusedHim[option] = side == Side::No;
             } else {
                 side = Side::Yes;
             }
@@ -271,7 +278,9 @@ void ComPortSession::negotiate(std::uint8_t verb, std::uint8_t option)
     if (verb == kDo) {
         if (side == Side::No) {
             side = weOffer(option) ? Side::Yes : Side::No;
-            m_outbox += Command(side == Side::Yes ? kWill : kWont, option);
+            if (side == Side::Yes || !m_refusedUs[option])
+                m_outbox += Command(side == Side::Yes ? kWill : kWont, option);
+            m_refusedUs[option] = side == Side::No;
         } else {
             side = Side::Yes;
         }

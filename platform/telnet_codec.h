@@ -113,6 +113,10 @@ private:
     State m_state = State::Negotiating;
     std::array<Side, 256> m_us{};  // options this end performs (WILL / WONT)
     std::array<Side, 256> m_him{}; // options the server performs (DO / DONT)
+    // Options already refused (DONT / WONT sent for them): a server asking again is not answered again,
+    // so one that repeats a request for ever gets one refusal, not one each time.
+    std::array<bool, 256> m_refusedHim{};
+    std::array<bool, 256> m_refusedUs{};
     bool m_haveWaiting = false;
     LineSettings m_waiting; // settings asked for before the server took the option
     std::deque<Asked> m_asked;

@@ -8,7 +8,8 @@ build=${PELMORA_BUILD_DIR:-$root/build}
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libgl-dev libzint-dev
           clang-14 libclang-rt-14-dev dpkg-dev file desktop-file-utils libxcb1-dev xvfb ser2net
-          socat procps python3-pyatspi at-spi2-core dbus dbus-x11 xdotool)
+          socat procps python3-pyatspi at-spi2-core dbus dbus-x11 orca speech-dispatcher
+          speech-dispatcher-audio-plugins xdotool)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -28,8 +29,11 @@ if [ ${#missing[@]} -gt 0 ]; then
     fi
 fi
 
+# Build and test jobs: CMAKE_BUILD_PARALLEL_LEVEL (or PELMORA_JOBS) on a shared or small machine, else one
+# a processor.
+jobs=${PELMORA_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${PELMORA_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
 # PELMORA_TARGETS limits the build to some targets (the run command needs only the two programs).
 targets=()
 for t in ${PELMORA_TARGETS:-}; do targets+=(--target "$t"); done
-cmake --build "$build" --parallel "${targets[@]}"
+cmake --build "$build" --parallel "$jobs" "${targets[@]}"

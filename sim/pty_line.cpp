@@ -9,6 +9,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <stdlib.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sys/inotify.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,6 +21,11 @@ namespace pelmora::sim {
 namespace {
 constexpr int kBitsPerByte = 10;
 constexpr int kReadChunkBytes = 4096;
+constexpr qsizetype kReadLimitBytes = 64 * 1024;
+// Short answers are joined into blocks of this size: a queue of millions of 20-byte answers would
+// otherwise cost far more in allocations and their bookkeeping than in the bytes themselves, and leave
+// the heap too scattered to give back once the queue is thrown away.
+constexpr qsizetype kJoinedChunkBytes = 64 * 1024;
 } // namespace
 
 PtyLine::PtyLine(QObject* parent) : QObject(parent)
@@ -119,6 +127,10 @@ void PtyLine::discardQueue()
     m_lineFreeAtMs = 0;
     // Bytes already in the terminal, not yet read by the host, would reach the next one.
     tcflush(m_slave, TCIFLUSH);
+#ifdef __GLIBC__
+    // A full queue is tens of MiB the next host may never need; give the freed blocks back.
+    malloc_trim(0);
+#endif
 }
 
 void PtyLine::onReadable()
@@ -126,9 +138,11 @@ void PtyLine::onReadable()
     // A host's open comes before its request: know the hosts first, so the close of the last host is
     // never taken for the close of this one.
     pollHosts();
+    // At most kReadLimitBytes a time: a host that writes without pause would otherwise keep this loop
+    // going, and its requests would pile up unanswered while the console and the timers wait.
     QByteArray bytes;
     char buf[kReadChunkBytes];
-    while (true) {
+    while (bytes.size() < kReadLimitBytes) {
         const ssize_t n = ::read(m_master, buf, sizeof buf);
         if (n > 0) {
             bytes.append(buf, static_cast<int>(n));
@@ -154,10 +168,26 @@ void PtyLine::send(const QByteArray& bytes, int delayMs, int byteGapMs)
     // Never before what was queued earlier: answers keep their order whatever their delays.
     const qint64 notBefore = std::max(m_clock.elapsed() + delayMs, m_lastNotBeforeMs);
     m_lastNotBeforeMs = notBefore;
-    m_queue.push_back(Chunk{bytes, notBefore, byteGapMs});
+    if (!joinLast(bytes, notBefore, byteGapMs))
+        m_queue.push_back(Chunk{bytes, notBefore, byteGapMs});
     m_pendingBytes += bytes.size();
     dropOldest();
     pump();
+}
+
+bool PtyLine::joinLast(const QByteArray& bytes, qint64 notBefore, int byteGapMs)
+{
+    if (m_queue.empty() || byteGapMs >= 0)
+        return false;
+    Chunk& last = m_queue.back();
+    // Joined bytes go out right behind the last chunk's: only when that is no earlier than they may.
+    if (last.byteGapMs >= 0 || notBefore > std::max(m_clock.elapsed(), last.notBeforeMs) ||
+        last.bytes.size() + bytes.size() > kJoinedChunkBytes)
+        return false;
+    if (last.bytes.capacity() < kJoinedChunkBytes)
+        last.bytes.reserve(kJoinedChunkBytes);
+    last.bytes.append(bytes);
+    return true;
 }
 
 void PtyLine::dropOldest()
@@ -174,9 +204,10 @@ void PtyLine::dropOldest()
             m_queue.pop_front();
             continue;
         }
-        // The front of the oldest answer is lost, as bytes are on a line.
-        chunk.bytes.remove(0, chunk.sent + excess);
-        chunk.sent = 0;
+        // The front of the oldest answer is lost, as bytes are on a line. Skipped, not moved: the chunk
+        // may be a large one that loses a few bytes with every answer queued behind it.
+        chunk.sent += excess;
+        chunk.pacedFrom = chunk.sent;
         chunk.startMs = -1;
         excess = 0;
     }
@@ -219,11 +250,12 @@ void PtyLine::pump()
                 chunk.startMs = std::max<double>(static_cast<double>(now), m_lineFreeAtMs);
             const double byteMs = 1000.0 * kBitsPerByte / m_baud;
             const auto due = static_cast<qint64>((static_cast<double>(now) - chunk.startMs) / byteMs) + 1;
-            allowed = std::clamp<qint64>(due - chunk.sent, 0, left);
+            const qint64 paced = chunk.sent - chunk.pacedFrom;
+            allowed = std::clamp<qint64>(due - paced, 0, left);
             if (chunk.byteGapMs >= 0)
                 allowed = std::min<qint64>(allowed, 1);
             if (allowed == 0) {
-                schedule(static_cast<qint64>(chunk.startMs + chunk.sent * byteMs) - now + 1);
+                schedule(static_cast<qint64>(chunk.startMs + paced * byteMs) - now + 1);
                 return;
             }
         } else if (chunk.byteGapMs >= 0) {
@@ -240,7 +272,8 @@ void PtyLine::pump()
             continue;
         }
         if (m_baud > 0)
-            m_lineFreeAtMs = chunk.startMs + chunk.bytes.size() * 1000.0 * kBitsPerByte / m_baud;
+            m_lineFreeAtMs =
+                chunk.startMs + (chunk.bytes.size() - chunk.pacedFrom) * 1000.0 * kBitsPerByte / m_baud;
         m_queue.pop_front();
     }
 }

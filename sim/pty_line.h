@@ -54,8 +54,9 @@ private:
         QByteArray bytes;
         qint64 notBeforeMs = 0;
         int byteGapMs = -1;
-        qint64 sent = 0;
-        double startMs = -1; // when pacing: the moment its first byte went out
+        qint64 sent = 0;      // bytes written or dropped from the front
+        qint64 pacedFrom = 0; // when pacing: the byte that startMs belongs to
+        double startMs = -1;  // when pacing: the moment byte pacedFrom went out
     };
 
     void onReadable();
@@ -65,6 +66,8 @@ private:
     void dropOldest();
     void pump();
     void schedule(qint64 waitMs);
+    // Adds bytes to the last chunk when they would go out with it anyway; false when they cannot.
+    bool joinLast(const QByteArray& bytes, qint64 notBefore, int byteGapMs);
     // Writes what the master takes; false when it is full for now.
     bool writeSome(Chunk& chunk, qint64 count);
 

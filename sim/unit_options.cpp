@@ -138,7 +138,10 @@ ParsedOptions ParseUnitOptions(const QStringList& arguments)
                     "0 waits for ever (default: the console's time-out of that command, 20 s "
                     "for reads and writes, 30 s for 46h to 48h, 60 s for 52h).",
                     "MS"),
-        valueOption("link", "Also make PATH a symbolic link to the device (removed at exit).", "PATH"),
+        valueOption("link",
+                    "Also make PATH a symbolic link to the device (removed at exit); only a symbolic link "
+                    "to a pseudo-terminal is replaced there.",
+                    "PATH"),
         valueOption("face-png",
                     "Keep the printed face in FILE as a PNG picture: written at start and again after "
                     "each print or erase (46h to 48h).",

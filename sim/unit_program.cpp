@@ -8,12 +8,14 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pelmora::sim {
@@ -31,6 +33,10 @@ void onTerminationSignal(int signalNumber)
 static_assert(kMaxQueuedBytes > kMaxNoiseBytes + kMaxFrameBytes,
               "a noise burst and its answer fit the queue");
 
+// Far above any console command (a face file name included); a longer line is no command and is not
+// kept, so a stream without line feeds cannot fill memory.
+constexpr qsizetype kMaxConsoleLineBytes = 64 * 1024;
+
 constexpr int kLoggedBytes = 64; // a long answer (noise) is logged by its start and length
 
 QString bytesForLog(const QByteArray& bytes)
@@ -39,6 +45,40 @@ QString bytesForLog(const QByteArray& bytes)
     if (bytes.size() > kLoggedBytes)
         text += QStringLiteral(" ... (%1 bytes)").arg(bytes.size());
     return text;
+}
+
+// The target of the symbolic link at path; empty when nothing or something else is there (why, when
+// asked).
+QString linkTarget(const QString& path, QString* what = nullptr)
+{
+    const QByteArray local = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(local.constData(), &st) != 0) {
+        if (what)
+            what->clear();
+        return {};
+    }
+    if (!S_ISLNK(st.st_mode)) {
+        if (what)
+            *what = S_ISREG(st.st_mode)   ? QStringLiteral("it is a regular file")
+                    : S_ISDIR(st.st_mode) ? QStringLiteral("it is a directory")
+                                          : QStringLiteral("it is not a symbolic link");
+        return {};
+    }
+    QByteArray target(4096, '\0');
+    const ssize_t n = ::readlink(local.constData(), target.data(), static_cast<size_t>(target.size()));
+    target.resize(n > 0 ? n : 0);
+    if (what)
+        *what = QStringLiteral("it is a symbolic link to %1").arg(QFile::decodeName(target));
+    return QFile::decodeName(target);
+}
+
+// What the unit may replace: a link it could have made itself (to a pseudo-terminal, perhaps that of a
+// unit that ended without removing it). Anything else at the path belongs to someone else.
+bool isUnitLink(const QString& target)
+{
+    static const QRegularExpression pty(QStringLiteral("^/dev/pts/[0-9]+$"));
+    return pty.match(target).hasMatch();
 }
 
 } // namespace
@@ -74,7 +114,8 @@ UnitProgram::UnitProgram(UnitOptions options, QObject* parent)
 
 UnitProgram::~UnitProgram()
 {
-    if (!m_options.link.isEmpty())
+    // Only while it still leads to this unit's device: whatever took its place meanwhile stays.
+    if (!m_options.link.isEmpty() && linkTarget(m_options.link) == m_line->devicePath())
         QFile::remove(m_options.link);
 }
 
@@ -83,7 +124,17 @@ bool UnitProgram::start(QString* error)
     if (!m_line->open(error))
         return false;
     if (!m_options.link.isEmpty()) {
-        QFile::remove(m_options.link);
+        QString what;
+        const QString target = linkTarget(m_options.link, &what);
+        if (!what.isEmpty() && !isUnitLink(target)) {
+            *error = QStringLiteral("Cannot make the link %1: %2; only a symbolic link to a pseudo-terminal "
+                                    "is replaced.")
+                         .arg(m_options.link, what);
+            m_options.link.clear();
+            return false;
+        }
+        if (!what.isEmpty())
+            QFile::remove(m_options.link);
         if (!QFile::link(m_line->devicePath(), m_options.link)) {
             *error = QStringLiteral("Cannot make the link %1.").arg(m_options.link);
             m_options.link.clear();
@@ -142,11 +193,18 @@ void UnitProgram::onConsoleReadable()
         if (m_options.exitOnEof)
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     }
-    int newline = 0;
-    while ((newline = m_consoleLine.indexOf('\n')) >= 0) {
-        const QString line = QString::fromLocal8Bit(m_consoleLine.left(newline)).trimmed();
+    // Only the bytes not looked at before are searched: a long line arriving in many reads costs its
+    // length once.
+    qsizetype newline = 0;
+    while ((newline = m_consoleLine.indexOf('\n', m_consoleScanned)) >= 0) {
+        const QByteArray raw = m_consoleLine.left(newline);
         m_consoleLine.remove(0, newline + 1);
-        const ConsoleResult result = m_console.execute(line);
+        m_consoleScanned = 0;
+        if (m_consoleSkipping) {
+            m_consoleSkipping = false; // the end of an overlong line
+            continue;
+        }
+        const ConsoleResult result = m_console.execute(QString::fromLocal8Bit(raw).trimmed());
         if (!result.text.isEmpty())
             say(result.text);
         sendReplies(result.replies);
@@ -157,6 +215,16 @@ void UnitProgram::onConsoleReadable()
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
             return;
         }
+    }
+    m_consoleScanned = m_consoleLine.size();
+    if (m_consoleLine.size() > kMaxConsoleLineBytes) {
+        if (!m_consoleSkipping)
+            say(QStringLiteral(
+                    "A console line longer than %1 bytes is no command: ignored up to its line feed.")
+                    .arg(kMaxConsoleLineBytes));
+        m_consoleSkipping = true;
+        m_consoleLine.clear();
+        m_consoleScanned = 0;
     }
 }
 

@@ -55,7 +55,9 @@ private:
     QSocketNotifier* m_signals = nullptr;
     QTimer* m_autoInsert = nullptr;
     QTimer* m_waitLimit = nullptr;
-    QByteArray m_consoleLine;
+    QByteArray m_consoleLine;       // the console line typed so far
+    qsizetype m_consoleScanned = 0; // of which this much is known to hold no line feed
+    bool m_consoleSkipping = false; // the rest of an overlong line goes unread, up to its line feed
     bool m_interactive = false;
     bool m_faceWritten = false;
     DotBitmap m_writtenFace;

@@ -26,6 +26,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace pelmora;
@@ -411,8 +412,9 @@ private Q_SLOTS:
         QVERIFY(!run.toUnit.isEmpty());
     }
 
-    // The sensor status still reports with the cover open: another status, but the data is the answer.
-    void anotherStatusWithDataIsExit0()
+    // The sensor status still reports with the cover open: the data comes, but with another status, and
+    // that is a failure to a script.
+    void anotherStatusWithDataIsExit1()
     {
         Line line;
         QVERIFY(line.start());
@@ -420,7 +422,7 @@ private Q_SLOTS:
         QVERIFY(line.unit.waitForOutput(QStringLiteral("Cover opened.")));
         const CliRun run = runCli(&line.tap, {QStringLiteral("59")});
         QVERIFY2(run.out.startsWith(QLatin1String("Status Request: 40h: Cover open")), qPrintable(run.out));
-        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.exitCode, 1);
     }
 
     void missingDeviceIsExit3()
@@ -485,11 +487,30 @@ private Q_SLOTS:
                                      << QStringLiteral("--data");
         QTest::newRow("twelve Code 128 keys")
             << QStringList{"4E", "--data", "ABCDEFGHIJKL"} << QStringLiteral("at most 11");
+        QTest::newRow("program option after the command")
+            << QStringList{"58", "--timeout", "300"} << QStringLiteral("give it before the command");
+        QTest::newRow("lower case in Set A names the sets")
+            << QStringList{"4E", "--data", "abc"} << QStringLiteral("--set A|B|C");
         QTest::newRow("run line with a bad value")
             << QStringList{"run", dir.filePath(QStringLiteral("bad.run"))} << QStringLiteral("bad.run:3");
         QFile run(dir.filePath(QStringLiteral("bad.run")));
         if (run.open(QIODevice::WriteOnly))
             run.write("58\n# the next line is refused, so not even 58 is sent\n46 --method 9\n");
+        // Control bytes from the operator are quoted as the unit's are, never passed to the terminal.
+        QTest::newRow("NUL in a run file")
+            << QStringList{"run", dir.filePath(QStringLiteral("nul.run"))}
+            << QStringLiteral("nul.run:2: 5<00>8: no such command (list shows the");
+        QFile nul(dir.filePath(QStringLiteral("nul.run")));
+        if (nul.open(QIODevice::WriteOnly))
+            nul.write(QByteArray("58\n5\0"
+                                 "8\n",
+                                 6));
+        QTest::newRow("ESC in an option") << QStringList{"--baud", "\x1B[31m9600", "58"}
+                                          << QStringLiteral("--baud: \"<1B>[31m9600\" is none of 2400");
+        const QString fifo = dir.filePath(QStringLiteral("fifo.png"));
+        ::mkfifo(QFile::encodeName(fifo).constData(), 0600);
+        QTest::newRow("FIFO as a picture")
+            << QStringList{"4D", fifo} << QStringLiteral("fifo.png: not a regular file");
     }
     void badInputSendsNothing()
     {
@@ -502,6 +523,9 @@ private Q_SLOTS:
         const CliRun run = runCli(&m_quietLine->tap, cli);
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.count(QLatin1Char('\n')) == 1 && run.err.contains(named), qPrintable(run.err));
+        QVERIFY2(std::none_of(run.err.cbegin(), run.err.cend() - 1,
+                              [](QChar c) { return c.category() == QChar::Other_Control; }),
+                 qPrintable(QString(run.err).toUtf8().toHex(' ')));
         QVERIFY(run.out.isEmpty());
         QCOMPARE(spaced(run.toUnit), QString());
     }
@@ -575,7 +599,7 @@ private Q_SLOTS:
 
     // GIVEN a read waiting for a card, its stderr a terminal
     // WHEN the notice is shown and Ctrl+C comes
-    // THEN it ends with status 130 and nothing but the read was sent.
+    // THEN it ends with status 130, after the read only the cancel of its wait was sent.
     void ctrlCEndsAWaitCleanly()
     {
         Line line;
@@ -607,7 +631,7 @@ private Q_SLOTS:
         ::close(master);
         QCOMPARE(process.exitCode(), 130);
         QTest::qWait(kSettleMs);
-        QCOMPARE(spaced(line.tap.toUnit), QStringLiteral("02 21 03 22 "));
+        QCOMPARE(spaced(line.tap.toUnit), QStringLiteral("02 21 03 22 02 54 03 57 "));
         QVERIFY(process.readAllStandardOutput().isEmpty());
     }
 

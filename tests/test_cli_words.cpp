@@ -1,11 +1,18 @@
-// pelmora-cli's reading of words: run-file lines, text escapes, and every catalogue row reachable by
-// its code with the dialogs' defaults.
+// pelmora-cli's reading of words: run-file lines, text escapes, every catalogue row reachable by its
+// code with the dialogs' defaults, the lines of a run with their bound, and the program's own options
+// with the environment's defaults.
 #include "codec.h"
 #include "command_line.h"
 #include "commands.h"
+#include "invocation.h"
+#include "line_source.h"
 #include "words.h"
 
 #include <QtTest>
+
+#include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace pelmora;
 using namespace pelmora::cli;
@@ -39,6 +46,119 @@ private Q_SLOTS:
         QTEST(SplitLine(line, &words, &error), "ok");
         if (error.isEmpty())
             QTEST(words, "words");
+    }
+
+    // The lines of a run as they come: CR LF taken as a line break, the last line without one, and a line
+    // past the bound given as too long with its start only, the next line intact.
+    void lineSource_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("lines"); // "TOO LONG: start" for a line past the bound
+        const QByteArray longLine(LineSource::kMaxLineBytes + 1, 'x');
+        QTest::newRow("plain") << QByteArray("58\n59\n") << QStringList{"58", "59"};
+        QTest::newRow("CR LF and no last break") << QByteArray("58\r\n\n59") << QStringList{"58", "", "59"};
+        QTest::newRow("empty") << QByteArray() << QStringList{};
+        QTest::newRow("too long, then a line") << longLine + "\n58\n"
+                                               << QStringList{QStringLiteral("TOO LONG: xxxx"), "58"};
+        QTest::newRow("too long at the end") << longLine << QStringList{QStringLiteral("TOO LONG: xxxx")};
+        QTest::newRow("at the bound")
+            << QByteArray(LineSource::kMaxLineBytes, 'y') + "\n"
+            << QStringList{QStringLiteral("%1 bytes").arg(LineSource::kMaxLineBytes)};
+    }
+    void lineSource()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, lines);
+        // The same lines from memory and from a pipe read as it arrives.
+        for (const bool fromPipe : {false, true}) {
+            int fds[2] = {-1, -1};
+            std::unique_ptr<LineSource> source;
+            if (fromPipe) {
+                QVERIFY(::pipe(fds) == 0);
+                if (::fork() == 0) {
+                    ::close(fds[0]);
+                    qsizetype done = 0;
+                    while (done < text.size()) {
+                        const auto n =
+                            ::write(fds[1], text.constData() + done, static_cast<size_t>(text.size() - done));
+                        if (n <= 0)
+                            break;
+                        done += n;
+                    }
+                    ::_exit(0);
+                }
+                ::close(fds[1]);
+                source = std::make_unique<LineSource>(fds[0], nullptr);
+            } else {
+                source = std::make_unique<LineSource>(text);
+            }
+            QStringList got;
+            QByteArray line;
+            for (LineSource::Next n; (n = source->next(&line)) != LineSource::Next::End;) {
+                QVERIFY(n == LineSource::Next::Line || n == LineSource::Next::TooLong);
+                QVERIFY(line.size() <= LineSource::kMaxLineBytes);
+                if (n == LineSource::Next::TooLong)
+                    got << QStringLiteral("TOO LONG: ") + QString::fromLatin1(line.left(4));
+                else
+                    got << (line.size() > 100 ? QStringLiteral("%1 bytes").arg(line.size())
+                                              : QString::fromLatin1(line));
+            }
+            QCOMPARE(source->lineNumber(), lines.size());
+            QCOMPARE(got, lines);
+            if (fromPipe) {
+                ::close(fds[0]);
+                ::wait(nullptr);
+            }
+        }
+    }
+
+    // The program's options, then PELMORA_PORT and PELMORA_BAUD; the hint about the default port only
+    // when neither the option nor the environment chose it.
+    void invocation_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("envPort");
+        QTest::addColumn<QString>("envBaud");
+        QTest::addColumn<int>("status"); // -2 when it goes on
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<int>("baud");
+        QTest::addColumn<bool>("hint");
+        const QString com1 = QStringLiteral("/dev/ttyS0");
+        QTest::newRow("defaults") << QStringList{"58"} << QString() << QString() << -2 << com1 << 9600
+                                  << true;
+        QTest::newRow("environment") << QStringList{"58"} << "/dev/ttyUSB3"
+                                     << "38400" << -2 << "/dev/ttyUSB3" << 38400 << false;
+        QTest::newRow("options over the environment")
+            << QStringList{"--port", "/dev/ttyACM0", "--baud", "2400", "58"} << "/dev/ttyUSB3"
+            << "38400" << -2 << "/dev/ttyACM0" << 2400 << false;
+        QTest::newRow("environment speed refused")
+            << QStringList{"58"} << QString() << "115200" << 2 << com1 << 9600 << true;
+        QTest::newRow("no command") << QStringList{"--json"} << QString() << QString() << 2 << QString()
+                                    << 9600 << true;
+        QTest::newRow("--dry-run and --json") << QStringList{"--dry-run", "--json", "58"} << QString()
+                                              << QString() << -2 << com1 << 9600 << true;
+    }
+    void invocation()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, envPort);
+        QFETCH(QString, envBaud);
+        QFETCH(int, status);
+        const auto env = [&](const char* name) {
+            return qstrcmp(name, "PELMORA_PORT") == 0   ? envPort
+                   : qstrcmp(name, "PELMORA_BAUD") == 0 ? envBaud
+                                                        : QString();
+        };
+        Invocation inv;
+        ErrorReport report;
+        const std::optional<int> ended = ParseInvocation(args, env, &inv, &report);
+        QCOMPARE(ended.value_or(-2), status);
+        if (ended)
+            return;
+        QTEST(inv.port, "port");
+        QTEST(inv.baud, "baud");
+        QTEST(!DefaultPortHint(inv).isEmpty(), "hint");
+        QCOMPARE(inv.dryRun, args.contains(QLatin1String("--dry-run")));
     }
 
     void escapes_data()

@@ -2,6 +2,7 @@
 // while one of its boxes is open still sends its control header, once.
 #include "codec.h"
 #include "console_fixture.h"
+#include "real_console.h"
 #include "dialogs.h"
 #include "real_operator.h"
 
@@ -17,24 +18,6 @@ QByteArray packet(const char* command, const QByteArray& data)
     return HexToBytes(FramePacket(QString::fromLatin1(command), BytesToHex(data)));
 }
 
-// The main window with the real message boxes, input boxes and composers, on a line that answers.
-struct RealConsole {
-    RealConsole()
-    {
-        StartOptions options;
-        options.timeDivisor = 100;
-        options.endProgram = [] {};
-        window = std::make_unique<FrmPelmora>(port, dialogs, options);
-        port.onWrite = [this](const QByteArray& bytes) {
-            const auto command = static_cast<std::uint8_t>(bytes.at(1));
-            QTimer::singleShot(0, &port, [this, command] { port.deliver(AnswerFrame(command, 0x20)); });
-        };
-        window->show();
-    }
-    FakeSerialPort port;
-    QtDialogService dialogs;
-    std::unique_ptr<FrmPelmora> window;
-};
 
 } // namespace
 

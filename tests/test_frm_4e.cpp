@@ -388,6 +388,41 @@ private Q_SLOTS:
         QCOMPARE(w.find<QComboBox>(QStringLiteral("ComboStart"))->currentText(), QStringLiteral("A"));
     }
 
+    // The key pad is one Tab stop: the arrows move among the keys in rows of ten, Tab reaches the key last
+    // used and leaves the pad; the data also reads as the captions.
+    void keyPadIsOneFocusStop_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("arrow");
+        QTest::addColumn<int>("lands");
+        QTest::newRow("right") << 33 << int(Qt::Key_Right) << 34;
+        QTest::newRow("down a row") << 34 << int(Qt::Key_Down) << 44;
+        QTest::newRow("up a row") << 44 << int(Qt::Key_Up) << 34;
+        QTest::newRow("left at the row's start stays") << 30 << int(Qt::Key_Left) << 30;
+        QTest::newRow("right at the row's end stays") << 39 << int(Qt::Key_Right) << 39;
+    }
+    void keyPadIsOneFocusStop()
+    {
+        QFETCH(int, start);
+        QFETCH(int, arrow);
+        QFETCH(int, lands);
+        Window w; // Code 128, set A
+        w.key(start)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(w.key(start), static_cast<Qt::Key>(arrow));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.key(lands)));
+        int tabStops = 0;
+        for (int k = 0; k < kKeyCount; ++k)
+            tabStops += (w.key(k)->focusPolicy() & Qt::TabFocus) ? 1 : 0;
+        QCOMPARE(tabStops, 1);
+        QVERIFY(w.key(lands)->focusPolicy() & Qt::TabFocus);
+        QTest::keyClick(w.key(lands), Qt::Key_Space);
+        QCOMPARE(w.find<QLabel>(QStringLiteral("LblBarcodeData"))->accessibleDescription(),
+                 QStringLiteral("Barcode Data, as characters: ") +
+                     w.key(lands)->text().replace(QStringLiteral("&&"), QStringLiteral("&")));
+        QTest::keyClick(w.key(lands), Qt::Key_Tab);
+        QVERIFY(!w.find<QGroupBox>(QStringLiteral("FraKey"))->isAncestorOf(QApplication::focusWidget()));
+    }
+
     // Ctrl+A comes from X11 with the text 01h: it selects the field's text, and the digits typed next
     // replace it.
     void selectAllThenDigitsReplaceTheText()

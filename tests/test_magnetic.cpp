@@ -2,6 +2,7 @@
 // data presets 35h to 3Dh with their question, their input check and their default texts.
 #include "codec.h"
 #include "console_fixture.h"
+#include "real_console.h"
 #include "real_operator.h"
 
 #include <QDateTime>
@@ -49,24 +50,6 @@ QStringList dateTimeForms(const QDateTime& moment)
             moment.time().toString(QStringLiteral("HH:mm:ss"))};
 }
 
-// The main window on a fake line with the real Qt boxes, every request answered with 20h.
-struct RealConsole {
-    RealConsole()
-    {
-        StartOptions options;
-        options.timeDivisor = 100;
-        options.endProgram = [] {};
-        window = std::make_unique<FrmPelmora>(port, dialogs, options);
-        port.onWrite = [this](const QByteArray& bytes) {
-            const auto command = static_cast<std::uint8_t>(bytes.at(1));
-            QTimer::singleShot(0, &port, [this, command] { port.deliver(AnswerFrame(command, 0x20)); });
-        };
-        window->show();
-    }
-    FakeSerialPort port;
-    QtDialogService dialogs;
-    std::unique_ptr<FrmPelmora> window;
-};
 
 QString hintOf(int code, bool withBlanks = true)
 {

@@ -5,6 +5,7 @@
 #include "network_port.h"
 #include "pty_peer.h"
 #include "qt_serial_port.h"
+#include "sanitized.h"
 #include "serial_server.h"
 #include "telnet_codec.h"
 
@@ -19,8 +20,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <poll.h>
+
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 using namespace pelmora;
 using namespace pelmora::test;
@@ -138,6 +143,116 @@ private:
     Decoder m_decoder;
 };
 
+// An RFC 2217 server that agrees to the settings and then turns hostile: it sends flood over and over
+// and never reads again. On a thread of its own, so the test's thread is the console's alone.
+class HostileTelnetServer {
+public:
+    explicit HostileTelnetServer(QByteArray flood) : m_flood(std::move(flood))
+    {
+        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+        // Small buffers on the server's side: what the port sends fills them soon.
+        const int small = 4096;
+        ::setsockopt(m_listen, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (m_listen < 0 || ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), len) != 0 ||
+            ::listen(m_listen, 1) != 0 || ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            return;
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~HostileTelnetServer()
+    {
+        stop();
+        for (const int fd : {m_fd, m_listen})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    [[nodiscard]] QString url() const { return QStringLiteral("rfc2217://127.0.0.1:%1").arg(m_port); }
+    [[nodiscard]] bool settled() const { return m_settled; }
+    // Stops the flood; then everything the port sent since the settings, read as it stands.
+    QByteArray stopAndReadTheRest()
+    {
+        stop();
+        QByteArray rest;
+        char buf[65536];
+        ssize_t n = 0;
+        while (m_fd >= 0 && (n = ::recv(m_fd, buf, sizeof buf, MSG_DONTWAIT)) > 0)
+            rest.append(buf, static_cast<int>(n));
+        return rest;
+    }
+
+private:
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    bool waitFor(int fd, short events) const
+    {
+        pollfd p{fd, events, 0};
+        return ::poll(&p, 1, 50) > 0;
+    }
+    void run()
+    {
+        while (!m_stop && !waitFor(m_listen, POLLIN)) {
+        }
+        if (m_stop || (m_fd = ::accept(m_listen, nullptr, nullptr)) < 0)
+            return;
+        const QByteArray greeting =
+            Command(kWill, kOptBinary) + Command(kDo, kOptBinary) + Command(kDo, kOptComPort);
+        if (::send(m_fd, greeting.constData(), static_cast<size_t>(greeting.size()), MSG_NOSIGNAL) < 0)
+            return;
+        Decoder decoder;
+        decoder.setBinary(true);
+        for (int answered = 0; answered < 4 && !m_stop;) {
+            if (!waitFor(m_fd, POLLIN))
+                continue;
+            char buf[4096];
+            const ssize_t n = ::recv(m_fd, buf, sizeof buf, 0);
+            if (n <= 0)
+                return;
+            QByteArray data;
+            std::vector<Event> events;
+            decoder.feed(QByteArray(buf, static_cast<int>(n)), &data, &events);
+            for (const Event& e : events) {
+                if (e.kind != Event::Kind::Subnegotiation || e.option != kOptComPort || e.payload.isEmpty())
+                    continue;
+                QByteArray answer = e.payload;
+                answer[0] = static_cast<char>(answer[0] + kServerOffset);
+                const QByteArray wire = Subnegotiation(kOptComPort, answer);
+                ::send(m_fd, wire.constData(), static_cast<size_t>(wire.size()), MSG_NOSIGNAL);
+                ++answered;
+            }
+        }
+        m_settled = true;
+        if (m_flood.isEmpty())
+            return;
+        const QByteArray block = m_flood.repeated(static_cast<int>(65536 / m_flood.size()));
+        // The stream stays whole where a write is taken in part: the next goes on from there.
+        for (qsizetype at = 0; !m_stop;) {
+            if (!waitFor(m_fd, POLLOUT))
+                continue;
+            const ssize_t n = ::send(m_fd, block.constData() + at, static_cast<size_t>(block.size() - at),
+                                     MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && errno != EAGAIN && errno != EINTR)
+                return;
+            at = (at + std::max<ssize_t>(n, 0)) % block.size();
+        }
+    }
+
+    QByteArray m_flood;
+    int m_listen = -1;
+    int m_fd = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_settled{false};
+    std::thread m_thread;
+};
+
 // The termios of the device behind the server, read as the device sees it.
 bool deviceTermios(const QString& path, termios* t)
 {
@@ -179,7 +294,8 @@ private Q_SLOTS:
         QTest::newRow("IPv6 group of five digits") << "tcp://[12345::1]:4001" << false << false << "" << 0;
         QTest::newRow("IPv6 zone left empty") << "tcp://[fe80::1%]:4001" << false << false << "" << 0;
         QTest::newRow("IPv4 in brackets") << "tcp://[127.0.0.1]:4001" << false << false << "" << 0;
-        QTest::newRow("a future address form in brackets") << "tcp://[v1.x]:4001" << false << false << "" << 0;
+        QTest::newRow("a future address form in brackets")
+            << "tcp://[v1.x]:4001" << false << false << "" << 0;
         QTest::newRow("trailing slash and blanks")
             << " tcp://localhost:4001/ " << true << false << "localhost" << 4001;
         QTest::newRow("no port") << "tcp://127.0.0.1" << false << false << "" << 0;
@@ -390,6 +506,90 @@ private Q_SLOTS:
         QVERIFY2(lost.at(0).at(0).toString().endsWith(
                      QStringLiteral("the server did not answer the line settings 9600,N,8,1 within 0.3 s")),
                  qPrintable(lost.at(0).at(0).toString()));
+    }
+
+    // GIVEN an rfc2217 server that has agreed to the settings and then reads nothing more WHEN it sends
+    // without end, or the console writes without end THEN what waits to be sent stays bounded and the
+    // port is lost with the reason once more would wait, an option refused is refused once, and the
+    // console's thread stays free throughout.
+    void hostilePeerNeverHoldsTheConsole_data()
+    {
+        QTest::addColumn<QByteArray>("flood");
+        QTest::addColumn<bool>("consoleWrites");
+        QTest::addColumn<bool>("lost");
+        QTest::newRow("asks for a refused option forever") << Command(kWill, 200) << false << false;
+        QTest::newRow("withdraws and offers an option forever")
+            << Command(kWont, kOptBinary) + Command(kWill, kOptBinary) << false << true;
+        QTest::newRow("takes no data") << QByteArray() << true << true;
+    }
+    void hostilePeerNeverHoldsTheConsole()
+    {
+        QFETCH(QByteArray, flood);
+        QFETCH(bool, consoleWrites);
+        QFETCH(bool, lost);
+        HostileTelnetServer peer(flood);
+        NetworkPort port;
+        port.setPortName(peer.url());
+        QSignalSpy lostSpy(&port, &SerialPortService::lost);
+        QSignalSpy ready(&port, &NetworkPort::readyForData);
+        QVERIFY(port.open());
+        QTRY_COMPARE(ready.count(), 1);
+        const qint64 heldBefore = HeldKiB();
+
+        // The longest the thread goes without running a 10 ms timer.
+        QElapsedTimer clock;
+        qint64 lastTick = 0;
+        qint64 longestPause = 0;
+        QTimer tick;
+        tick.setInterval(10);
+        connect(&tick, &QTimer::timeout, &tick, [&] {
+            longestPause = std::max(longestPause, clock.elapsed() - lastTick);
+            lastTick = clock.elapsed();
+        });
+        clock.start();
+        tick.start();
+        const QByteArray frame(16 * 1024, 'x');
+        while (lostSpy.isEmpty() && clock.elapsed() < (lost ? 30000 : 1500)) {
+            if (consoleWrites)
+                QVERIFY(port.write(frame));
+            QTest::qWait(1);
+        }
+        tick.stop();
+        QVERIFY2(longestPause < 500, qPrintable(QString::number(longestPause)));
+        // Nothing piles up: neither answers to the server nor data for it.
+        const qint64 grown = HeldKiB() - heldBefore;
+        QVERIFY2(grown < 64 * 1024, qPrintable(QString::number(grown)));
+        if (lost) {
+            QCOMPARE(lostSpy.count(), 1);
+            const QString reason = lostSpy.at(0).at(0).toString();
+            QVERIFY2(reason.startsWith(peer.url() +
+                                       QStringLiteral(": the server does not read what is sent to it (")),
+                     qPrintable(reason));
+            QVERIFY(!port.isOpen());
+            return;
+        }
+        QVERIFY(lostSpy.isEmpty());
+        QVERIFY(port.isReady());
+        const QByteArray sent = peer.stopAndReadTheRest();
+        QCOMPARE(sent.count(Command(kDont, 200)), 1);
+    }
+
+    // A request far above the bound, written whole and then byte by byte as a resend is, goes out to a
+    // server that reads: what waits for the socket's next turn is not taken for a server that does not.
+    void largeRequestWrittenByteByByteReachesAReadingServer()
+    {
+        ScriptedServer server(true);
+        NetworkPort port;
+        port.setPortName(server.url());
+        QSignalSpy lost(&port, &SerialPortService::lost);
+        QVERIFY(port.open());
+        QTRY_VERIFY(port.isReady());
+        const QByteArray request(3 * NetworkPort::kMaxUnsentBytes, 'x');
+        QVERIFY(port.write(request));
+        for (const char b : request)
+            QVERIFY(port.write(QByteArray(1, b)));
+        QTRY_COMPARE(server.data.size(), 2 * request.size());
+        QVERIFY(lost.isEmpty());
     }
 
     // --- Through ser2net in front of a pseudo-terminal, raw and with RFC 2217. ---

@@ -11,6 +11,8 @@
 #include <QFrame>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QToolTip>
 #include <QtTest>
@@ -260,6 +262,88 @@ private Q_SLOTS:
         QCOMPARE(w.statusBar()->objectName(), QStringLiteral("StatusBarFrmMain"));
     }
 
+    // A large font scales the window with it: the box captions are whole, the grid keeps its shape, and
+    // hints taller than their room are reached by Tab and scrolled by the keyboard.
+    void largeFontScalesTheWindow_data()
+    {
+        QTest::addColumn<qreal>("pointSize");
+        QTest::newRow("18 pt") << 18.0;
+        QTest::newRow("24 pt") << 24.0;
+    }
+    void largeFontScalesTheWindow()
+    {
+        QFETCH(qreal, pointSize);
+        const QFont before = QApplication::font();
+        QFont large = before;
+        large.setPointSizeF(pointSize);
+        QApplication::setFont(large);
+        ConsoleFixture f;
+        QApplication::setFont(before);
+        FrmPelmora& w = *f.window;
+        for (const char* name : {"lblCommand", "LblSyntax", "LblResponse"}) {
+            auto* label = w.findChild<QLabel*>(QLatin1String(name));
+            QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
+            QVERIFY(label->geometry().right() < w.findChild<QWidget*>(QStringLiteral("TxtCommand"))->x());
+        }
+        const qreal grow = QFontMetricsF(large).height() / QFontMetricsF(before).height();
+        QVERIFY(w.commandButton(0x21)->width() >= qRound(105 * grow * 0.8));
+        // Same grid: 25h right of 21h, 22h below it.
+        QCOMPARE(w.commandButton(0x25)->y(), w.commandButton(0x21)->y());
+        QVERIFY(w.commandButton(0x22)->y() > w.commandButton(0x21)->geometry().bottom());
+
+        auto* hints = w.findChild<QScrollArea*>(QStringLiteral("HintsView"));
+        QCOMPARE(hints->focusPolicy(), Qt::NoFocus);
+        f.answerEveryRequest(0x20, QByteArray(400, 'A'));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.commandButton(0x21)->click();
+        QTRY_VERIFY(hints->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(hints->focusPolicy(), Qt::TabFocus);
+        hints->setFocus(Qt::TabFocusReason);
+        hints->verticalScrollBar()->setValue(0);
+        QTest::keyClick(hints, Qt::Key_PageDown);
+        QVERIFY(hints->verticalScrollBar()->value() > 0);
+    }
+
+    // Tab goes through the button grid row by row, then down the boxes.
+    void tabFollowsTheGrid_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("along a row") << "Cmd21"
+                                     << "Cmd25";
+        QTest::newRow("end of a row to the next row") << "Cmd3B"
+                                                      << "Cmd22";
+        QTest::newRow("over the empty cells") << "Cmd32"
+                                              << "Cmd40";
+        QTest::newRow("4Dh after 4Eh, 44h after it") << "Cmd4E"
+                                                     << "Cmd4D";
+        QTest::newRow("the cancels in turn") << "Cmd54"
+                                             << "Cmd55";
+        QTest::newRow("reset to the last row") << "Cmd5F"
+                                               << "Cmd58";
+        QTest::newRow("Exit last of the grid") << "Cmd91"
+                                               << "CmdExit";
+        QTest::newRow("then the boxes") << "CmdExit"
+                                        << "TxtCommand";
+        QTest::newRow("down the boxes") << "TxtSyntax"
+                                        << "TxtResponse";
+    }
+    void tabFollowsTheGrid()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, next);
+        ConsoleFixture f;
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        auto* start = f.window->findChild<QWidget*>(from);
+        QVERIFY(start);
+        start->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(start, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget());
+        QCOMPARE(QApplication::focusWidget()->objectName(), next);
+    }
+
     // F10 opens the first menu; Alt, pressed and let go, takes the keyboard into the menu bar.
     void menusAnswerTheKeyboard()
     {
@@ -269,7 +353,7 @@ private Q_SLOTS:
         QTest::keyClick(f.window.get(), Qt::Key_F10);
         QAction* active = f.window->menuBar()->activeAction();
         QVERIFY(active);
-        QCOMPARE(active->text(), QStringLiteral("Setting"));
+        QCOMPARE(active->text(), QStringLiteral("&Setting"));
         if (QWidget* popup = QApplication::activePopupWidget())
             popup->close();
         f.window->menuBar()->setActiveAction(nullptr);
@@ -277,12 +361,47 @@ private Q_SLOTS:
         QTest::keyPress(f.window.get(), Qt::Key_Alt, Qt::AltModifier);
         QTest::keyRelease(f.window.get(), Qt::Key_Alt);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.window->menuBar()));
-        QTest::keyClick(f.window->menuBar(), Qt::Key_Right);
-        QCOMPARE(f.window->menuBar()->activeAction()->text(), QStringLiteral("About"));
+        // Right walks through every menu of the bar, About last.
+        QStringList reached;
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(f.window->menuBar(), Qt::Key_Right);
+            reached << f.window->menuBar()->activeAction()->text();
+        }
+        QCOMPARE(reached,
+                 (QStringList{QStringLiteral("&View"), QStringLiteral("&Tools"), QStringLiteral("&About")}));
         QTest::keyClick(f.window->menuBar(), Qt::Key_Return);
         QCOMPARE(f.dialogs.asked.size(), 1);
         QCOMPARE(f.dialogs.asked.first().title,
                  QStringLiteral("Trelko Vantel/Corlis series Command Demonstration - Version 1.01"));
+    }
+
+    // Walked onto About from an open menu, the keys went back to the window (X11): the arrows still move
+    // along the bar, Escape leaves it, and the button with the focus gets none of them.
+    void arrowsGoOnFromAboutWhenTheKeysAreInTheWindow()
+    {
+        ConsoleFixture f;
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        QMenuBar* bar = f.window->menuBar();
+        CommandButton* button = f.window->commandButton(0x21);
+        button->setFocus();
+        QAction* about = f.window->findChild<QAction*>(QStringLiteral("Mnu_About"));
+        bar->setActiveAction(about);
+        QVERIFY(!QApplication::activePopupWidget());
+        QTest::keyClick(button, Qt::Key_Right);
+        QCOMPARE(bar->activeAction()->text(), QStringLiteral("&Setting"));
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        bar->setActiveAction(about);
+        QTest::keyClick(button, Qt::Key_Left);
+        QCOMPARE(bar->activeAction()->text(), QStringLiteral("&Tools"));
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        bar->setActiveAction(about);
+        QTest::keyClick(button, Qt::Key_Escape);
+        QVERIFY(!bar->activeAction());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(button));
+        QVERIFY(f.port.writes.isEmpty());
     }
 
     // The About box through the real message box: the title whole, only an OK button, no icon.

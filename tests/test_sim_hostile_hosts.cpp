@@ -1,6 +1,9 @@
 // pelmora-unit against hosts and operators that misbehave: a host that never reads, a host that closes
-// in the middle of an answer, a standard output that nobody reads. Each time the unit keeps its memory
-// bounded, answers the next host with its own answer only, and ends on quit.
+// in the middle of an answer, a standard output that nobody reads, a console line without end, a link
+// path that holds something else. Each time the unit keeps its memory bounded, answers the next host
+// with its own answer only, leaves what is not its own alone, and ends on quit.
+#include "sanitized.h"
+
 #include <QtTest>
 
 #include <fcntl.h>
@@ -11,17 +14,29 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <optional>
+
 extern char** environ;
+
+using namespace pelmora::test;
 
 namespace {
 
 constexpr char kRomAnswer[] = "\x06\x02\x58\x20RWSIM Ver 1.00\x03";
 constexpr char kRomRequest[] = "\x02\x58\x03\x5B";
 
+// What the unit may hold resident at its peak and once the host has gone. Under the sanitizers, with
+// their shadow memory and freed blocks held back, the unit's figures say nothing about it: only the
+// outcome is checked there.
+constexpr qint64 kPeakLimitKiB = 250 * 1024;
+constexpr qint64 kAfterLimitKiB = 120 * 1024;
+// Requests whose answers (21 bytes each) pass the queue in number: millions of short answers.
+constexpr qint64 kFedRequestBytes = qint64(20) * 1024 * 1024;
+
 // The queue holds 80 MiB; the sanitizers keep freed blocks a while, and their own tables.
 // Bursts of 48 MiB: six pass the queue well beyond what it holds; under the sanitizers, slow to make
 // noise, two still pass it.
-#ifdef __SANITIZE_ADDRESS__
+#ifdef PELMORA_SANITIZED
 constexpr qint64 kResidentLimitKiB = 800 * 1024;
 constexpr int kBursts = 2;
 #else
@@ -112,16 +127,22 @@ public:
         return false;
     }
 
-    // Resident memory in KiB.
-    [[nodiscard]] qint64 residentKiB() const
+    // Resident memory in KiB: now (VmRSS) or at its peak so far (VmHWM).
+    [[nodiscard]] qint64 residentKiB() const { return ProcessStatusKiB(QString::number(m_pid), "VmRSS:"); }
+    [[nodiscard]] qint64 peakResidentKiB() const
     {
-        QFile status(QStringLiteral("/proc/%1/status").arg(m_pid));
-        if (!status.open(QIODevice::ReadOnly))
-            return -1;
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("VmRSS:"))
-                return line.mid(6).trimmed().split(' ').first().toLongLong();
-        return -1;
+        return ProcessStatusKiB(QString::number(m_pid), "VmHWM:");
+    }
+
+    // Writes bytes to the console as fast as the unit takes them, in one piece or in many.
+    void consoleBytes(const QByteArray& bytes)
+    {
+        for (qsizetype at = 0; at < bytes.size();) {
+            const ssize_t n = ::write(m_in, bytes.constData() + at, static_cast<size_t>(bytes.size() - at));
+            if (n <= 0)
+                return;
+            at += n;
+        }
     }
 
 private:
@@ -180,6 +201,25 @@ public:
     {
         QCOMPARE(::write(m_fd, bytes.constData(), static_cast<size_t>(bytes.size())), ssize_t(bytes.size()));
     }
+    // Writes count bytes of the repeated pattern as fast as the unit takes them, reading nothing.
+    [[nodiscard]] bool feed(const QByteArray& pattern, qint64 count) const
+    {
+        const QByteArray block = pattern.repeated(static_cast<int>(65536 / pattern.size()));
+        for (qint64 sent = 0; sent < count; sent += block.size()) {
+            for (qsizetype at = 0; at < block.size();) {
+                const ssize_t n =
+                    ::write(m_fd, block.constData() + at, static_cast<size_t>(block.size() - at));
+                if (n > 0) {
+                    at += n;
+                    continue;
+                }
+                pollfd p{m_fd, POLLOUT, 0};
+                if ((n < 0 && errno != EAGAIN && errno != EINTR) || ::poll(&p, 1, 10000) <= 0)
+                    return false;
+            }
+        }
+        return true;
+    }
     // Everything that arrives until the line has been quiet for quietMs (or maxMs have passed).
     [[nodiscard]] QByteArray receive(int quietMs, int maxMs) const
     {
@@ -204,6 +244,12 @@ public:
 private:
     int m_fd = -1;
 };
+
+// The link at path leads there; empty when path is no symbolic link.
+QString linkTarget(const QString& path)
+{
+    return QFileInfo(path).isSymLink() ? QFile::symLinkTarget(path) : QString();
+}
 
 // The 58h answer and nothing else: what a host that asks on a clean line receives.
 void expectOnlyTheRomAnswer(const QByteArray& got)
@@ -281,6 +327,119 @@ private Q_SLOTS:
         // AND ends on quit.
         unit.console("quit");
         QVERIFY(unit.endsCleanly(5000));
+    }
+    // GIVEN a host that asks and never reads, or an operator whose line never ends, WHEN that goes on far
+    // beyond what the unit keeps, THEN its memory stays bounded, is given back once the host goes, and
+    // the unit still answers the console and the next host.
+    void unitStaysBoundedAgainstWhatNeverEnds_data()
+    {
+        QTest::addColumn<bool>("host");
+        QTest::newRow("a host asking without reading") << true;
+        QTest::newRow("a console line without a line feed") << false;
+    }
+    void unitStaysBoundedAgainstWhatNeverEnds()
+    {
+        QFETCH(bool, host);
+        RawUnit unit;
+        QVERIFY(unit.start({}));
+        std::optional<Host> idle;
+        if (host) {
+            idle.emplace(unit.device());
+            QVERIFY(idle->isOpen());
+            QVERIFY(idle->feed(kRomRequest, kFedRequestBytes));
+        } else {
+            unit.consoleBytes(QByteArray(48 * 1024 * 1024, 'x'));
+            unit.console(QByteArray());
+        }
+        unit.console("help");
+        const QByteArray said = unit.readUntil("Console commands", 120000);
+        QVERIFY(said.contains("Console commands"));
+        QVERIFY(said.contains(host ? "The host does not read" : "longer than 65536 bytes is no command"));
+        const qint64 peak = unit.peakResidentKiB();
+        if (!kSanitized)
+            QVERIFY2(peak > 0 && peak < kPeakLimitKiB, qPrintable(QString::number(peak)));
+        if (host) {
+            idle.reset();
+            QVERIFY(unit.readUntil("The host closed the line", 5000).contains("thrown away"));
+        }
+        const qint64 after = unit.residentKiB();
+        if (!kSanitized)
+            QVERIFY2(after > 0 && after < kAfterLimitKiB, qPrintable(QString::number(after)));
+        Host next(unit.device());
+        next.send(kRomRequest);
+        expectOnlyTheRomAnswer(next.receive(300, 5000));
+        unit.console("quit");
+        QVERIFY(unit.endsCleanly(5000));
+    }
+
+    // --link replaces only what the unit could have made itself, and removes at its end only its own.
+    void linkReplacesOnlyALinkToAPseudoTerminal_data()
+    {
+        QTest::addColumn<QString>("there");
+        QTest::addColumn<QString>("refusal"); // empty: the link is made
+        QTest::newRow("nothing") << "nothing"
+                                 << "";
+        QTest::newRow("a link a unit left behind") << "stale link"
+                                                   << "";
+        QTest::newRow("a regular file") << "file"
+                                        << "it is a regular file";
+        QTest::newRow("a directory") << "directory"
+                                     << "it is a directory";
+        QTest::newRow("a link to a regular file") << "link to file"
+                                                  << "it is a symbolic link to ";
+    }
+    void linkReplacesOnlyALinkToAPseudoTerminal()
+    {
+        QFETCH(QString, there);
+        QFETCH(QString, refusal);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("unit"));
+        const QString file = dir.filePath(QStringLiteral("notes.txt"));
+        QFile notes(file);
+        QVERIFY(notes.open(QIODevice::WriteOnly) && notes.write("the operator's") > 0);
+        notes.close();
+        if (there == QLatin1String("stale link"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/pts/999999"), path));
+        else if (there == QLatin1String("file"))
+            QVERIFY(QFile::copy(file, path));
+        else if (there == QLatin1String("directory"))
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("unit")));
+        else if (there == QLatin1String("link to file"))
+            QVERIFY(QFile::link(file, path));
+        const QString before = linkTarget(path);
+
+        QProcess unit;
+        unit.start(QStringLiteral(PELMORA_UNIT_PATH),
+                   {QStringLiteral("--quiet"), QStringLiteral("--link"), path});
+        QVERIFY(unit.waitForStarted());
+        if (!refusal.isEmpty()) {
+            QVERIFY(unit.waitForFinished(10000));
+            QCOMPARE(unit.exitCode(), 1);
+            const QString said = QString::fromLocal8Bit(unit.readAllStandardError());
+            QVERIFY2(said.startsWith(
+                         QStringLiteral("pelmora-unit: Cannot make the link %1: %2").arg(path, refusal)),
+                     qPrintable(said));
+            QVERIFY2(said.contains(QStringLiteral("only a symbolic link to a pseudo-terminal is replaced")),
+                     qPrintable(said));
+            // What was there is there still.
+            QCOMPARE(linkTarget(path), before);
+            QCOMPARE(QFileInfo(path).isDir(), there == QLatin1String("directory"));
+            if (there == QLatin1String("file")) {
+                QFile kept(path);
+                QVERIFY(kept.open(QIODevice::ReadOnly));
+                QCOMPARE(kept.readAll(), QByteArray("the operator's"));
+            }
+            return;
+        }
+        QVERIFY(unit.waitForReadyRead(10000));
+        const QString device = QString::fromLocal8Bit(unit.readLine()).trimmed();
+        QVERIFY(device.startsWith(QStringLiteral("/dev/pts/")));
+        QCOMPARE(linkTarget(path), device);
+        unit.write("quit\n");
+        QVERIFY(unit.waitForFinished(10000));
+        QCOMPARE(unit.exitCode(), 0);
+        QVERIFY(!QFileInfo(path).isSymLink());
     }
 };
 

@@ -257,6 +257,15 @@ private Q_SLOTS:
             << QList<QByteArray>{wire(
                    "IAC DO TTYPE IAC WILL BINARY IAC WILL BINARY IAC DO BINARY IAC DO BINARY")}
             << wire("IAC WONT TTYPE") << negotiating << QString();
+        QTest::newRow("an option refused once is not answered again")
+            << "9600,N,8,1"
+            << QList<QByteArray>{wire("IAC WILL C8 IAC DO C8 IAC WILL C8"),
+                                 wire("IAC WILL C8 IAC DO C8 IAC WONT C8")}
+            << wire("IAC DONT C8 IAC WONT C8") << negotiating << QString();
+        QTest::newRow("an option withdrawn and offered again is answered each time")
+            << "9600,N,8,1"
+            << QList<QByteArray>{wire("IAC WILL BINARY IAC WONT BINARY IAC WILL BINARY IAC WONT BINARY")}
+            << wire("IAC DONT BINARY IAC DO BINARY IAC DONT BINARY") << negotiating << QString();
         QTest::newRow("an option the server withdraws is acknowledged")
             << "9600,N,8,1" << QList<QByteArray>{wire("IAC WILL BINARY IAC WONT BINARY IAC WONT BINARY")}
             << wire("IAC DONT BINARY") << negotiating << QString();

@@ -5,6 +5,7 @@
 #include "transaction.h"
 #include "transaction_view.h"
 
+#include <QAccessible>
 #include <QtTest>
 
 using namespace pelmora;
@@ -12,7 +13,19 @@ using namespace pelmora::test;
 
 namespace {
 const QString k21 = QStringLiteral("02210322");
+
+// What assistive technology was last told of a result: the text of the shown notification.
+QString announced(const ConsoleFixture& f)
+{
+    auto* announcer = f.window->findChild<QWidget*>(QStringLiteral("Announcer"));
+    if (!announcer || announcer->isHidden())
+        return QStringLiteral("(none shown)");
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(announcer);
+    if (!iface || iface->role() != QAccessible::Notification)
+        return QStringLiteral("(not a notification)");
+    return iface->text(QAccessible::Name);
 }
+} // namespace
 
 class TestTransaction : public QObject {
     Q_OBJECT
@@ -28,6 +41,7 @@ private Q_SLOTS:
         QCOMPARE(f.port.writes.first(), QByteArray("\x02\x21\x03\x22", 4));
         QCOMPARE(f.response(), QStringLiteral("02 21 20 41 03 43 "));
         QVERIFY(f.hints().endsWith(QStringLiteral("\r\nFirst Track: A")));
+        QCOMPARE(announced(f), QStringLiteral("First Track: A"));
     }
 
     void exits_data()
@@ -58,6 +72,7 @@ private Q_SLOTS:
         };
         f.window->SendCommand(k21, 20000);
         QCOMPARE(f.response(), response);
+        QCOMPARE(announced(f), response);
         QVERIFY(f.window->commandButton(0x21)->isEnabled());
         QCOMPARE(f.panel(1), QString());
     }
@@ -242,15 +257,28 @@ private Q_SLOTS:
 
     // Also for the first click into a window the window system has not yet made active (no window
     // manager): the button takes the focus, and the next Space would otherwise go to a later button.
+    // While it waits, the focus rests where Space or Enter sends no other command: on the 54h cancel when
+    // the command waits for a card, else on the Response box; reached in one move, not through each
+    // button locked after the clicked one.
     void keyboardFocusComesBackToTheClickedButton_data()
     {
         QTest::addColumn<bool>("activeFirst");
-        QTest::newRow("active window") << true;
-        QTest::newRow("window not yet active") << false;
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("restsOn");
+        QTest::newRow("active window, 59h") << true << 0x59 << QStringLiteral("TxtResponse");
+        QTest::newRow("window not yet active, 59h") << false << 0x59 << QStringLiteral("TxtResponse");
+        QTest::newRow("active window, 95h, Exit next in the chain")
+            << true << 0x95 << QStringLiteral("TxtResponse");
+        QTest::newRow("active window, 21h waits for a card") << true << 0x21 << QStringLiteral("Cmd54");
+        QTest::newRow("active window, 52h waits for the cleaning card")
+            << true << 0x52 << QStringLiteral("Cmd54");
+        QTest::newRow("window not yet active, 22h") << false << 0x22 << QStringLiteral("Cmd54");
     }
     void keyboardFocusComesBackToTheClickedButton()
     {
         QFETCH(bool, activeFirst);
+        QFETCH(int, code);
+        QFETCH(QString, restsOn);
         ConsoleFixture f;
         f.answerEveryRequest();
         f.window->show();
@@ -258,10 +286,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
         if (!activeFirst)
             QApplication::setActiveWindow(nullptr);
-        CommandButton* b59 = f.window->commandButton(0x59);
-        b59->setFocus(Qt::MouseFocusReason);
-        // While locked, the focus rests on the first control after it that stays usable (5Fh), reached in
-        // one move, not through each button locked after it.
+        CommandButton* clicked = f.window->commandButton(static_cast<std::uint8_t>(code));
+        clicked->setFocus(Qt::MouseFocusReason);
         QSignalSpy moves(qApp, &QApplication::focusChanged);
         QWidget* focusWhileLocked = nullptr;
         int movesWhileLocked = -1;
@@ -271,14 +297,15 @@ private Q_SLOTS:
             movesWhileLocked = static_cast<int>(moves.count());
             answer(bytes);
         };
-        QTest::mouseClick(b59, Qt::LeftButton);
+        QTest::mouseClick(clicked, Qt::LeftButton);
         QCOMPARE(f.port.writes.size(), 1);
-        QCOMPARE(focusWhileLocked, static_cast<QWidget*>(f.window->commandButton(0x5F)));
+        QVERIFY(focusWhileLocked);
+        QCOMPARE(focusWhileLocked->objectName(), restsOn);
         if (activeFirst)
             QCOMPARE(movesWhileLocked, 1);
-        QCOMPARE(f.window->focusWidget(), static_cast<QWidget*>(b59));
+        QCOMPARE(f.window->focusWidget(), static_cast<QWidget*>(clicked));
         if (activeFirst)
-            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(b59));
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(clicked));
     }
 
     void closedPortEndsAtOnceWithAMessage()
@@ -290,6 +317,7 @@ private Q_SLOTS:
         f.window->SendCommand(k21, 20000);
         QVERIFY(clock.elapsed() < 150);
         QCOMPARE(f.response(), PortClosedText(f.port.portName()));
+        QCOMPARE(announced(f), PortClosedText(f.port.portName()));
         QCOMPARE(f.syntax(), QStringLiteral("02 21 03 22 "));
         QVERIFY(f.port.writes.isEmpty());
         QVERIFY(f.window->commandButton(0x21)->isEnabled());

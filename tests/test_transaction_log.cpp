@@ -541,6 +541,85 @@ private Q_SLOTS:
         QCOMPARE(dialogs.asked[1].buttons, MsgBoxStyle::OkOnly + MsgBoxStyle::Exclamation);
         QVERIFY(QFileInfo(dir.path()).isDir());
     }
+    // GIVEN something at the chosen name WHEN the log is saved there through Save As THEN what cannot be
+    // written is refused before any question; a link is followed, the question and the message name the
+    // file really written, and the link stays a link.
+    void saveAsRefusesFirstAndFollowsLinks_data()
+    {
+        QTest::addColumn<QString>("there");    // what the chosen name holds
+        QTest::addColumn<bool>("replace");     // the answer to the question, if one comes
+        QTest::addColumn<QStringList>("said"); // the boxes in order; %1 the name chosen, %2 the file behind
+        QTest::addColumn<bool>("written");
+        const QString refused =
+            QStringLiteral("warning: Could not write %1 (a link to %2): Not a regular file");
+        const QString followed =
+            QStringLiteral("information: The log was saved to %2, where the link %1 leads.");
+        QTest::newRow("a fifo") << "fifo" << true
+                                << QStringList{QStringLiteral(
+                                       "warning: Could not write %1: Not a regular file")}
+                                << false;
+        QTest::newRow("a link to a device node") << "link to device" << true << QStringList{refused} << false;
+        QTest::newRow("a link to a fifo") << "link to fifo" << true << QStringList{refused} << false;
+        QTest::newRow("a dangling link") << "dangling link" << true << QStringList{followed} << true;
+        QTest::newRow("a link to a file, replaced")
+            << "link to file" << true
+            << QStringList{QStringLiteral("question: %1 (a link to %2) already exists."), followed} << true;
+        QTest::newRow("a file, kept")
+            << "file" << false << QStringList{QStringLiteral("question: %1 already exists.")} << false;
+        QTest::newRow("a file, replaced")
+            << "file" << true << QStringList{QStringLiteral("question: %1 already exists.")} << true;
+    }
+    void saveAsRefusesFirstAndFollowsLinks()
+    {
+        QFETCH(QString, there);
+        QFETCH(bool, replace);
+        QFETCH(QStringList, said);
+        QFETCH(bool, written);
+        test::ScriptedDialogs dialogs;
+        TransactionLogWindow log(nullptr, &dialogs);
+        fill(log, 2);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("log.csv"));
+        const bool linked = there.contains(QLatin1String("link"));
+        const QString behind = linked ? dir.filePath(QStringLiteral("behind.csv")) : path;
+        const QByteArray local = QFile::encodeName(behind);
+        if (there.endsWith(QLatin1String("device"))) {
+            if (::mknod(local.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+                QSKIP("no permission to make a device node");
+        } else if (there.endsWith(QLatin1String("fifo"))) {
+            QCOMPARE(::mkfifo(local.constData(), 0666), 0);
+        } else if (there.endsWith(QLatin1String("file"))) {
+            QFile old(behind);
+            QVERIFY(old.open(QIODevice::WriteOnly) && old.write(kOldContent) > 0);
+        }
+        if (linked)
+            QVERIFY(QFile::link(behind, path));
+        const mode_t typeBefore = fileType(behind);
+
+        dialogs.answerSaveFile(path, QStringLiteral("CSV (*.csv)"));
+        dialogs.answerMsgBox(replace ? MsgBoxResult::Yes : MsgBoxResult::No); // taken by the question only
+        log.saveAs();
+
+        QStringList boxes;
+        for (const test::AskedDialog& a : dialogs.asked) {
+            if (a.kind != test::AskedDialog::MsgBox)
+                continue;
+            const QString kind = a.buttons == MsgBoxStyle::YesNo          ? QStringLiteral("question")
+                                 : (a.buttons & MsgBoxStyle::Exclamation) ? QStringLiteral("warning")
+                                                                          : QStringLiteral("information");
+            boxes << kind + QStringLiteral(": ") + a.text;
+        }
+        QCOMPARE(boxes.size(), said.size());
+        for (int i = 0; i < said.size(); ++i)
+            QVERIFY2(boxes.at(i).startsWith(said.at(i).arg(path, behind)), qPrintable(boxes.at(i)));
+        QCOMPARE(QFileInfo(path).isSymLink(), linked);
+        if (written)
+            QVERIFY(contentOf(behind).startsWith("Time,Command,"));
+        else if (typeBefore == S_IFREG)
+            QCOMPARE(contentOf(behind), kOldContent);
+        else
+            QCOMPARE(fileType(behind), typeBefore);
+    }
 };
 
 QTEST_MAIN(TestTransactionLog)

@@ -2,6 +2,7 @@
 // 48h, the 50h choice, 5Ah through Frm5A, the 5Bh cleaning-button setting and the 91h setting text.
 #include "codec.h"
 #include "console_fixture.h"
+#include "real_console.h"
 #include "real_operator.h"
 
 #include <QInputDialog>
@@ -56,24 +57,6 @@ QString hintOf(int code)
            QLatin1String(c.responseLine);
 }
 
-// The main window on a fake line with the real Qt boxes, every request answered with 20h.
-struct RealConsole {
-    RealConsole()
-    {
-        StartOptions options;
-        options.timeDivisor = 100;
-        options.endProgram = [] {};
-        window = std::make_unique<FrmPelmora>(port, dialogs, options);
-        port.onWrite = [this](const QByteArray& bytes) {
-            const auto command = static_cast<std::uint8_t>(bytes.at(1));
-            QTimer::singleShot(0, &port, [this, command] { port.deliver(AnswerFrame(command, 0x20)); });
-        };
-        window->show();
-    }
-    FakeSerialPort port;
-    QtDialogService dialogs;
-    std::unique_ptr<FrmPelmora> window;
-};
 
 } // namespace
 

@@ -97,6 +97,17 @@ if [ -x "$prefix/bin/pelmora-cli" ]; then
     [ "$status" -eq 3 ] || fail "pelmora-cli 43 FILE from the installed tree ended with $status: $(cat "$prefix/cli.err")"
 fi
 
+# The completion scripts the program wrote from its own tables; bash reads its own without an error.
+for script in share/bash-completion/completions/pelmora-cli share/zsh/vendor-completions/_pelmora-cli \
+    share/fish/vendor_completions.d/pelmora-cli.fish; do
+    [ -s "$prefix/$script" ] || fail "$script is missing"
+done
+if [ -s "$prefix/share/bash-completion/completions/pelmora-cli" ]; then
+    bash -n "$prefix/share/bash-completion/completions/pelmora-cli" || fail "the bash completion does not parse"
+    grep -q "Keep Current Setting" "$prefix/share/bash-completion/completions/pelmora-cli" ||
+        fail "the bash completion lacks the values of 5A"
+fi
+
 # The network kinds of port live in a module of their own, loaded when a tcp:// or rfc2217:// device opens:
 # a local device never loads QtNetwork.
 module=$(find "$prefix" -path '*/pelmora/pelmora-network.so' | head -n 1)

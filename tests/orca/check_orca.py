@@ -1,0 +1,242 @@
+"""The console as a keyboard user with Orca meets it, against the simulated unit: each command's result is
+spoken once, while the keyboard focus stays where it is.
+
+- 58h by Space: Orca speaks the ROM version line.
+- 58h again, answered by the bare reject: Orca speaks the reject text.
+- 21h with no card, its time-out shortened: while it waits the focus rests on the 54h cancel; Orca speaks
+  the time-up text; the focus comes back to 21h.
+- AT-SPI: one notification appears per transaction, carrying the text Orca spoke, and no focus event
+  ever lands on a command button that would send another command while one waits.
+"""
+import os
+import re
+import signal
+import subprocess
+import sys
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib  # noqa: E402
+
+import pyatspi  # noqa: E402
+
+BUILD = os.environ["PELMORA_BUILD_DIR"]
+WORK = os.environ["PELMORA_ORCA_WORK"]
+RUNNER = os.environ["PELMORA_ORCA_RUNNER"]
+ROM = "ORCA Ver 4.32"
+# The console's time-outs are this many times shorter: the 21h wait lasts 2 s instead of 20 s.
+TIME_DIVISOR = 10
+
+processes = []
+notifications = []  # (time, name) of every notification the console showed
+focus_events = []  # (time, role, name) of every object that took the focus
+
+
+def fail(message):
+    print(f"FAIL: {message}")
+    spoken_so_far = spoken() if os.path.exists(debug_path()) else []
+    print("Orca spoke:", *(f"  {line!r}" for line in spoken_so_far), sep="\n")
+    sys.exit(1)
+
+
+def pump(seconds):
+    """Lets AT-SPI events reach the listeners for about this long."""
+    context = GLib.MainContext.default()
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        while context.iteration(False):
+            pass
+        time.sleep(0.02)
+
+
+def wait_for(what, find, seconds=20.0):
+    deadline = time.monotonic() + seconds
+    last_error = None
+    while time.monotonic() < deadline:
+        for process, name in processes:
+            if name == "pelmora" and process.poll() is not None:
+                fail(f"{what}: the console ended (exit status {process.returncode})")
+        try:
+            found = find()
+            if found:
+                return found
+        except Exception as error:  # the bus may not answer yet, or a window is being replaced
+            last_error = error
+        pump(0.1)
+    fail(f"{what} (last error: {last_error})")
+
+
+def debug_path():
+    return os.path.join(WORK, "orca.debug")
+
+
+def spoken():
+    """Every utterance Orca sent to speech so far, in order."""
+    with open(debug_path(), errors="replace") as debug:
+        return re.findall(r"SPEECH OUTPUT: '(.*)' *\{'established", debug.read())
+
+
+def children(node):
+    try:
+        return [node.getChildAtIndex(i) for i in range(node.childCount)]
+    except Exception:
+        return []
+
+
+def walk(node):
+    yield node
+    for child in children(node):
+        if child is not None:
+            yield from walk(child)
+
+
+def find(root, role=None, name=None):
+    for node in walk(root):
+        try:
+            if role is not None and node.getRoleName() != role:
+                continue
+            if name is not None and node.name != name:
+                continue
+            return node
+        except Exception:
+            continue
+    return None
+
+
+def console_app():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for a in children(desktop):
+        if a is not None and a.name == "pelmora":
+            return a
+    return None
+
+
+def key(name):
+    subprocess.run(["xdotool", "key", name], check=True)
+
+
+def on_event(event):
+    try:
+        source = event.source
+        if source.get_application().get_name() != "pelmora":
+            return
+        role = source.get_role_name()
+        if event.type.startswith("object:state-changed:showing") and event.detail1 and role == "notification":
+            notifications.append((time.monotonic(), source.get_name()))
+        elif event.type.startswith("object:state-changed:focused") and event.detail1:
+            focus_events.append((time.monotonic(), role, source.get_name()))
+    except Exception:
+        pass
+
+
+def start(name, args, **kwargs):
+    process = subprocess.Popen(args, **kwargs)
+    processes.append((process, name))
+    return process
+
+
+def stop_all():
+    for process, _ in reversed(processes):
+        if process.poll() is None:
+            process.terminate()
+    for process, _ in reversed(processes):
+        try:
+            process.wait(timeout=3)
+        except subprocess.TimeoutExpired:
+            process.kill()  # Orca may not answer a TERM while it waits on its main loop
+            process.wait()
+    # The speech server Orca started on its own: found by the work folder in its command line.
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+                if WORK.encode() in cmdline.read():
+                    os.kill(int(pid), signal.SIGTERM)
+        except (OSError, ProcessLookupError):
+            continue
+
+
+def press_on(app, button_name, expected_text, focus_while_waiting):
+    """Focuses a button, presses Space and waits until Orca has spoken expected_text."""
+    button = wait_for(f"the {button_name!r} button", lambda: find(app, "push button", button_name))
+    # Looked up first: during the short wait only its state is asked for.
+    rest = None if focus_while_waiting is None else wait_for(
+        f"the {focus_while_waiting!r} button", lambda: find(app, "push button", focus_while_waiting))
+    button.queryComponent().grabFocus()
+    wait_for(f"{button_name!r} focused", lambda: button.getState().contains(pyatspi.STATE_FOCUSED), 10)
+    before = len(spoken())
+    shown_before = len(notifications)
+    started = time.monotonic()
+    key("space")
+    if focus_while_waiting is not None:
+        wait_for(f"the focus on {focus_while_waiting!r} while {button_name!r} waits",
+                 lambda: rest.getState().contains(pyatspi.STATE_FOCUSED), 5)
+        print(f"ok: while {button_name!r} waits the focus rests on {rest.name!r}")
+    wait_for(f"Orca speaking {expected_text!r}",
+             lambda: any(expected_text in line for line in spoken()[before:]), 30)
+    pump(0.5)
+    heard = [line for line in spoken()[before:] if expected_text in line]
+    if len(heard) != 1:
+        fail(f"{expected_text!r} spoken {len(heard)} times: {heard}")
+    shown = [name for _, name in notifications[shown_before:]]
+    if len(shown) != 1 or expected_text not in shown[0]:
+        fail(f"notifications after {button_name!r}: {shown}")
+    wait_for(f"the focus back on {button_name!r}", lambda: button.getState().contains(pyatspi.STATE_FOCUSED),
+             5)
+    # Between the press and the end, the focus never went to a button that sends another command.
+    for when, role, name in focus_events:
+        if when >= started and role == "push button" and name not in (button_name, focus_while_waiting):
+            fail(f"while {button_name!r} waited the focus went to {name!r}")
+    print(f"ok: Orca spoke {heard[0]!r} once; one notification {shown[0]!r}; focus back on {button_name!r}")
+
+
+def main():
+    home = os.path.join(WORK, "home")
+    modules = os.path.join(home, ".config", "speech-dispatcher", "modules")
+    os.makedirs(modules)
+    # A speech server that says nothing: a module that runs `true` and a sound device that drops all.
+    with open(os.path.join(home, ".config", "speech-dispatcher", "speechd.conf"), "w") as conf:
+        conf.write('AddModule "silent" "sd_generic" "silent.conf"\nDefaultModule silent\n'
+                   'AudioOutputMethod "alsa"\nAudioALSADevice "null"\n')
+    with open(os.path.join(modules, "silent.conf"), "w") as conf:
+        conf.write('GenericExecuteSynth "true"\nAddVoice "en" "MALE1" "en"\n')
+    orca_env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                    XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_DATA_HOME=os.path.join(home, ".local", "share"))
+    start("at-spi-bus-launcher", ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(0.5)
+    orca_log = open(os.path.join(WORK, "orca.out"), "w")
+    start("orca", ["/usr/bin/python3", RUNNER, debug_path()], env=orca_env, stdout=orca_log, stderr=orca_log)
+    wait_for("Orca started", lambda: os.path.exists(debug_path()) and "Screen reader on." in spoken(), 30)
+
+    listener = Atspi.EventListener.new(on_event)
+    listener.register("object:state-changed:showing")
+    listener.register("object:state-changed:focused")
+
+    unit = start("pelmora-unit", [f"{BUILD}/sim/pelmora-unit", "--quiet", "--rom-version", ROM, "--reject-every", "2"],
+                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    device = unit.stdout.readline().strip()
+    env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
+               PELMORA_TEST_TIME_DIVISOR=str(TIME_DIVISOR))
+    start("pelmora", [f"{BUILD}/app/pelmora", "--port", device], env=env)
+    app = wait_for("the console on the accessibility bus", console_app, 30)
+    wait_for("the main window", lambda: find(app, "push button", "ROM Version Request 58"), 30)
+    # The keyboard goes to the console's window (there is no window manager to give it).
+    subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "Trelko Rewrite Card Command",
+                    "windowfocus"], check=True, timeout=20)
+
+    press_on(app, "ROM Version Request 58", f"ROM Version: {ROM}", None)
+    press_on(app, "ROM Version Request 58", "&H10: Reject Response", None)
+    press_on(app, "First Track Read 21", "Time up!", "Card Insertion Wait Status Cancel 54")
+    return 0
+
+
+if __name__ == "__main__":
+    try:
+        code = main()
+    finally:
+        stop_all()
+    sys.exit(code)
