@@ -393,6 +393,14 @@ private Q_SLOTS:
                                                    [] { pressNamed(QStringLiteral("CmdEsc_G")); }},
                                                   answerInput(QStringLiteral("5"))}
                                    << packet(0x41, "2,0,47,\x1bG5");
+        QTest::newRow("41h typed, Ctrl+W") << 0x41
+                                           << QList<Step>{{QStringLiteral("FrmPrintBuffer"),
+                                                           [] {
+                                                               if (tabToName(QStringLiteral("TxtPrint")))
+                                                                   retype(QStringLiteral("Hello card"));
+                                                               press(Qt::Key_W, Qt::ControlModifier);
+                                                           }}}
+                                           << packet(0x41, "2,0,47,Hello card");
         QTest::newRow("42h") << 0x42
                              << QList<Step>{{QStringLiteral("FrmPrintBuffer"),
                                              [] {
