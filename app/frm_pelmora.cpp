@@ -129,6 +129,7 @@ void FrmPelmora::buildWindow()
     client->setFixedSize(ScaledPx(kClientWidthPx, k),
                          std::max(ScaledPx(kClientHeightPx, k) - barHeight, ScaledPx(kLowestControlPx, k)));
     m_view = new TransactionView(*client, *bar, *m_engine);
+    m_view->holdPaintsOfClicksOn(*client);
     auto* response = client->findChild<QWidget*>(QStringLiteral("TxtResponse"));
     m_panel->setRestWhileWaiting(response);
     // After the grid (Exit its last cell), the boxes.

@@ -12,15 +12,19 @@
 #include "window_scale.h"
 #include "wrapping_label.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QStatusBar>
 #include <QTimer>
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace pelmora {
 
@@ -89,7 +93,7 @@ QString ShownAnswerText(const QString& text, qsizetype maxChars, qsizetype recei
 }
 
 TransactionView::TransactionView(QWidget& client, QStatusBar& bar, TransactionEngine& engine)
-    : QObject(&client), m_engine(engine), m_window(client.window())
+    : QObject(&client), m_engine(engine), m_window(client.window()), m_bar(&bar)
 {
     buildBoxes(client);
     const qreal k = LayoutScale(client.font());
@@ -105,6 +109,8 @@ TransactionView::TransactionView(QWidget& client, QStatusBar& bar, TransactionEn
     m_frameTimer->setTimerType(Qt::PreciseTimer);
     connect(m_frameTimer, &QTimer::timeout, this, &TransactionView::paintHeldBack);
     m_window->installEventFilter(this);
+    m_hintsView->viewport()->installEventFilter(this);
+    bar.installEventFilter(this);
 
     m_engine.setPortTexts([](const QString& device) { return PortClosedText(device); },
                           [](const QString& reason) { return PortLostText(reason); });
@@ -157,6 +163,12 @@ void TransactionView::buildBoxes(QWidget& client)
 QWidget* TransactionView::window() const
 {
     return m_window;
+}
+
+void TransactionView::holdPaintsOfClicksOn(QWidget& client)
+{
+    for (QAbstractButton* button : client.findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+        button->installEventFilter(this);
 }
 
 void TransactionView::showHint(const CommandInfo& command, bool withBlanks)
@@ -230,6 +242,8 @@ void TransactionView::transactionBegun(int depth)
 {
     if (depth == 1)
         m_sinceBegun.start();
+    // From here the transaction holds the paint back until its answer or a frame.
+    m_clickHeld = false;
 }
 
 void TransactionView::onRequestShown(const QString& request)
@@ -271,7 +285,10 @@ void TransactionView::transactionShown()
 
 bool TransactionView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window && event->type() == QEvent::UpdateRequest) {
+    switch (event->type()) {
+    case QEvent::UpdateRequest: {
+        if (watched != m_window)
+            break;
         const qint64 waitNs = paintWaitNs();
         if (waitNs > 0) {
             m_paintPending = true;
@@ -279,20 +296,67 @@ bool TransactionView::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         m_paintPending = false;
+        // Only an answer's paint paces the next answer: the clicked button's own repaint, a moment before
+        // the request, would otherwise hold back every answer that follows a real click.
+        if (m_endedSincePaint)
+            m_sinceAnswerPaint.start();
         m_endedSincePaint = false;
-        m_sincePaint.start();
+        fitHeldLayout();
+        break;
+    }
+    case QEvent::LayoutRequest:
+        // The hint's and the panels' new texts are laid out with the paint, after the request has gone out.
+        if ((watched == m_hintsView->viewport() || watched == m_bar) && paintWaitNs() > 0) {
+            if (!m_layoutHeld.contains(watched))
+                m_layoutHeld.append(watched);
+            return true;
+        }
+        break;
+    // A button let go by mouse or Space repaints itself at once and only then reports the click, whose
+    // transaction writes the request: that repaint waits, so the request goes out first.
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            if (auto* button = qobject_cast<QAbstractButton*>(watched); button && button->isDown())
+                clickReleasing();
+        break;
+    case QEvent::KeyRelease: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && !key->isAutoRepeat())
+            if (auto* button = qobject_cast<QAbstractButton*>(watched); button && button->isDown())
+                clickReleasing();
+        break;
+    }
+    default:
+        break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+void TransactionView::clickReleasing()
+{
+    if (m_clickHeld)
+        return;
+    m_clickHeld = true;
+    // A click that starts no transaction (let go outside, a composer opening) lets the paint through as
+    // soon as the events run again.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_clickHeld)
+            return;
+        m_clickHeld = false;
+        paintHeldBack();
+    });
 }
 
 qint64 TransactionView::paintWaitNs() const
 {
     constexpr qint64 kFrameNs = qint64(kFrameMs) * 1000000;
+    if (m_clickHeld)
+        return kFrameNs;
     // A transaction's first changes wait for its answer, its request being written before any paint.
     if (m_engine.running())
         return kFrameNs - m_sinceBegun.nsecsElapsed();
-    if (m_endedSincePaint && m_sincePaint.isValid())
-        return kFrameNs - m_sincePaint.nsecsElapsed();
+    if (m_endedSincePaint && m_sinceAnswerPaint.isValid())
+        return kFrameNs - m_sinceAnswerPaint.nsecsElapsed();
     return 0;
 }
 
@@ -304,18 +368,31 @@ void TransactionView::armFrameTimer(qint64 waitNs)
         m_frameTimer->start(waitMs);
 }
 
+void TransactionView::fitHeldLayout()
+{
+    const QList<QObject*> held = std::exchange(m_layoutHeld, {});
+    for (QObject* target : held) {
+        QCoreApplication::postEvent(target, new QEvent(QEvent::LayoutRequest));
+        QCoreApplication::sendPostedEvents(target, QEvent::LayoutRequest);
+    }
+}
+
 void TransactionView::paintHeldBack()
 {
-    if (!m_paintPending)
+    if (!m_paintPending) {
+        if (paintWaitNs() <= 0)
+            fitHeldLayout();
         return;
+    }
     const qint64 waitNs = paintWaitNs();
     if (waitNs > 0) {
-        // A transaction began meanwhile, or the last repaint was less than a frame ago.
+        // A transaction began meanwhile, or the last answer was painted less than a frame ago.
         armFrameTimer(waitNs);
         return;
     }
     m_frameTimer->stop();
     // Laid out first, as the event loop would: the hints fit their new text before they are drawn.
+    fitHeldLayout();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QEvent request(QEvent::UpdateRequest);
     QCoreApplication::sendEvent(m_window, &request);

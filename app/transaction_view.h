@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -47,6 +48,9 @@ public:
     [[nodiscard]] QString panelText(int panel) const;
     // The window that shows the transaction, hidden while a composer takes its place.
     [[nodiscard]] QWidget* window() const;
+    // The buttons on client, let go by a person, start transactions: their own repaint waits for the
+    // request.
+    void holdPaintsOfClicksOn(QWidget& client);
 
     // A note of the port (failure, closed, lost) in the Response box; it goes once the port opens.
     void reportPortState(const QString& text);
@@ -59,7 +63,7 @@ public:
     void transactionBegun(int depth);
     void answerSettled(const TransactionOutcome& outcome);
     void showHeldNotice();
-    // The answer is on screen as soon as it has been decoded, unless the window repainted less than a
+    // The answer is on screen as soon as it has been decoded, unless an answer was painted less than a
     // frame ago: then with the next frame.
     void transactionShown();
 
@@ -69,12 +73,15 @@ protected:
 private:
     void buildBoxes(QWidget& client);
     void onRequestShown(const QString& request);
-    // Repaints wait from a transaction's start until its end or a frame later, whichever comes first, and
-    // after a transaction's end come at most once a frame: back-to-back transactions are painted as often
-    // as a screen shows them, the answer after a pause at once.
+    // Repaints wait while a person's click on a button is delivered, from a transaction's start until its
+    // end or a frame later, whichever comes first, and an answer comes on screen at most once a frame:
+    // back-to-back transactions are painted as often as a screen shows them, the answer after a pause at
+    // once. The hints and the panels wait with the paint for their new layout.
     [[nodiscard]] qint64 paintWaitNs() const;
     void armFrameTimer(qint64 waitNs);
     void paintHeldBack();
+    void fitHeldLayout();
+    void clickReleasing();
 
     TransactionEngine& m_engine;
     QWidget* m_window = nullptr;
@@ -85,15 +92,18 @@ private:
     QLabel* m_lblHints = nullptr;
     QLabel* m_panel1 = nullptr;
     QLabel* m_panel2 = nullptr;
+    QStatusBar* m_bar = nullptr;
 
     // The port failure or closed-port text last put into TxtResponse; cleared once the port opens.
     QString m_portNote;
-    QString m_portNotice;           // a note of the port that came while a transaction waited
-    bool m_paintPending = false;    // a repaint was held back
-    bool m_endedSincePaint = false; // a transaction ended after the last repaint
-    QElapsedTimer m_sinceBegun;     // since the outermost running transaction began
-    QElapsedTimer m_sincePaint;     // since the window last repainted
-    QTimer* m_frameTimer = nullptr; // lets a held-back repaint through once its wait is over
+    QString m_portNotice;             // a note of the port that came while a transaction waited
+    bool m_paintPending = false;      // a repaint was held back
+    bool m_endedSincePaint = false;   // a transaction ended after the last repaint
+    bool m_clickHeld = false;         // a person's click on a button is being delivered
+    QList<QObject*> m_layoutHeld;     // whose new layout waits for the held-back repaint
+    QElapsedTimer m_sinceBegun;       // since the outermost running transaction began
+    QElapsedTimer m_sinceAnswerPaint; // since the window last painted a transaction's end
+    QTimer* m_frameTimer = nullptr;   // lets a held-back repaint through once its wait is over
 };
 
 } // namespace pelmora

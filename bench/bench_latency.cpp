@@ -1,10 +1,11 @@
-// Answer latency: from the console writing a 58h request to the answer decoded, and to the Response box
-// showing it on screen, through the real serial port service and main window, against the same bytes
-// going round a pseudo-terminal between two plain descriptors. A peer thread plays the unit and answers
-// at once; raw and console samples are taken in alternating rounds, each sample after the same pause (a
-// person's clicks are never back to back): after a pause the threads and the X server that take part
-// are asleep, and waking them is part of every round trip then, the raw one included. Back-to-back raw
-// round trips are noted beside it.
+// Answer latency as the program sees it (bench_screen takes it from outside, through the X server): from
+// the console writing a 58h request, clicked from code, to the answer decoded, and to the Response box
+// painted and its picture handed to the window system, through the real serial port service and main
+// window, against the same bytes going round a pseudo-terminal between two plain descriptors. A peer thread
+// plays the unit and answers at once; raw and console samples are taken in alternating rounds, each sample
+// after the same pause (a person's clicks are never back to back): after a pause the threads and the X server
+// that take part are asleep, and waking them is part of every round trip then, the raw one included.
+// Back-to-back raw round trips are noted beside it.
 #include "bench_report.h"
 #include "codec.h"
 #include "command_button.h"
@@ -49,47 +50,6 @@ QByteArray romAnswer()
         bcc ^= static_cast<unsigned char>(body.at(i));
     return QByteArray(1, '\x06') + body + static_cast<char>(bcc);
 }
-
-// The same answer written on a master and echoed back by a thread blocked in poll() on its slave.
-class RawEcho {
-public:
-    explicit RawEcho(const QByteArray& answer) : m_answer(answer)
-    {
-        m_thread = std::thread([this] {
-            const int n = static_cast<int>(m_answer.size());
-            std::vector<char> buf(static_cast<size_t>(n));
-            while (!m_stop.load())
-                if (readExactly(m_pty.slave(), buf.data(), n, 200))
-                    writeAll(m_pty.slave(), buf.data(), n);
-        });
-    }
-    ~RawEcho()
-    {
-        m_stop.store(true);
-        m_thread.join();
-    }
-    // Each sample after gapMs of sleep, or back to back.
-    void measure(int samples, std::vector<double>& out, int gapMs = 0)
-    {
-        const int n = static_cast<int>(m_answer.size());
-        std::vector<char> back(static_cast<size_t>(n));
-        for (int i = 0; i < samples; ++i) {
-            if (gapMs > 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
-            const std::int64_t t0 = nowNs();
-            writeAll(m_pty.master(), m_answer.constData(), n);
-            if (!readExactly(m_pty.master(), back.data(), n, kIoTimeoutMs))
-                return;
-            out.push_back(static_cast<double>(nowNs() - t0));
-        }
-    }
-
-private:
-    QByteArray m_answer;
-    PtyPair m_pty;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
 
 // The unit's side for the console: every 4-byte request read is answered at once, in one write.
 class AnswerAtOnce {
@@ -190,7 +150,7 @@ int main(int argc, char* argv[])
     if (rawNs.empty() || decodedNs.empty()) {
         std::fprintf(stderr, "bench_latency: no samples (raw %zu, console %zu, failures %d)\n", rawNs.size(),
                      decodedNs.size(), failures);
-        printRow(QStringLiteral("Answer on screen (median)"), QStringLiteral("no samples"),
+        printRow(QStringLiteral("In-process answer on screen (median)"), QStringLiteral("no samples"),
                  QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("< 2 x raw + 0.5 ms"), false);
         return 1;
     }
@@ -202,19 +162,22 @@ int main(int argc, char* argv[])
     int shownWithin = 0;
     for (const double v : shownNs)
         shownWithin += v < shownLimit ? 1 : 0;
-    printRow(QStringLiteral("Answer decoded: request written -> decoded line, median"), formatUs(decoded),
-             formatUs(rt) + QStringLiteral(" raw round trip"), formatRatio(decoded / rt),
+    printRow(QStringLiteral("In-process, click() from code: request written -> decoded line, median"),
+             formatUs(decoded), formatUs(rt) + QStringLiteral(" raw round trip"), formatRatio(decoded / rt),
              QStringLiteral("< 2 x raw + 0.1 ms = ") + formatUs(decodedLimit),
              decoded < decodedLimit && failures == 0);
-    printRow(QStringLiteral("Answer on screen: request written -> Response box painted, median"),
-             formatUs(onScreen), formatUs(rt) + QStringLiteral(" raw round trip"), formatRatio(onScreen / rt),
-             QStringLiteral("< 2 x raw + 0.5 ms = ") + formatUs(shownLimit),
-             onScreen < shownLimit && failures == 0);
+    printRow(
+        QStringLiteral(
+            "In-process, click() from code: request written -> Response box painted and flushed, median"),
+        formatUs(onScreen), formatUs(rt) + QStringLiteral(" raw round trip"), formatRatio(onScreen / rt),
+        QStringLiteral("< 2 x raw + 0.5 ms = ") + formatUs(shownLimit),
+        onScreen < shownLimit && failures == 0);
     printNote(
-        QStringLiteral("Answer (%1): %2 samples in %3 rounds alternating with %4 raw round trips, clicks "
-                       "and raw round trips each %5 ms after the last; on screen p90 %6, p99 %7, %8 % of "
-                       "samples within target; decoded p90 %9; raw round trip p90 %10, back to back "
-                       "median %12; failed samples %11.")
+        QStringLiteral(
+            "In-process answer (%1): %2 samples in %3 rounds alternating with %4 raw round trips, clicks "
+            "and raw round trips each %5 ms after the last; on screen p90 %6, p99 %7, %8 % of "
+            "samples within target; decoded p90 %9; raw round trip p90 %10, back to back "
+            "median %12; failed samples %11.")
             .arg(BenchApplication::platform())
             .arg(shownNs.size())
             .arg(kRounds)

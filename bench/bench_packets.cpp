@@ -245,7 +245,8 @@ int main(int argc, char* argv[])
         const double t = median(box[i].ns);
         const bool last = i + 1 == box.size();
         if (i == 0) {
-            printRow(QStringLiteral("41h request box, %1 print text -> request on screen, median")
+            printRow(QStringLiteral(
+                         "In-process: 41h request box, %1 print text, SendCommand -> box painted, median")
                          .arg(box[i].name),
                      formatMs(t), QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"), true);
             continue;
@@ -253,7 +254,8 @@ int main(int argc, char* argv[])
         const double prev = median(box[i - 1].ns);
         const bool linear = t <= kLinearFactor * prev;
         printRow(
-            QStringLiteral("41h request box, %1 print text -> request on screen, median").arg(box[i].name),
+            QStringLiteral("In-process: 41h request box, %1 print text, SendCommand -> box painted, median")
+                .arg(box[i].name),
             formatMs(t), formatMs(prev) + QStringLiteral(" at ") + box[i - 1].name, formatRatio(t / prev),
             last ? QStringLiteral("<= 4.5 x a quarter of the text, < 5 ms")
                  : QStringLiteral("<= 4.5 x a quarter of the text"),

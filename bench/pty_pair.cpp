@@ -1,5 +1,9 @@
 #include "pty_pair.h"
 
+#include "bench_report.h"
+
+#include <chrono>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -71,6 +75,39 @@ bool readExactly(int fd, char* data, int size, int timeoutMs)
             return false;
     }
     return true;
+}
+
+RawEcho::RawEcho(const QByteArray& bytes) : m_bytes(bytes)
+{
+    m_thread = std::thread([this] {
+        const int n = static_cast<int>(m_bytes.size());
+        std::vector<char> buf(static_cast<size_t>(n));
+        while (!m_stop.load())
+            if (readExactly(m_pty.slave(), buf.data(), n, 200))
+                writeAll(m_pty.slave(), buf.data(), n);
+    });
+}
+
+RawEcho::~RawEcho()
+{
+    m_stop.store(true);
+    m_thread.join();
+}
+
+void RawEcho::measure(int samples, std::vector<double>& out, int gapMs)
+{
+    constexpr int kIoTimeoutMs = 5000;
+    const int n = static_cast<int>(m_bytes.size());
+    std::vector<char> back(static_cast<size_t>(n));
+    for (int i = 0; i < samples; ++i) {
+        if (gapMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
+        const std::int64_t t0 = nowNs();
+        writeAll(m_pty.master(), m_bytes.constData(), n);
+        if (!readExactly(m_pty.master(), back.data(), n, kIoTimeoutMs))
+            return;
+        out.push_back(static_cast<double>(nowNs() - t0));
+    }
 }
 
 } // namespace pelmora::bench

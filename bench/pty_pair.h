@@ -5,6 +5,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace pelmora::bench {
 
 class PtyPair {
@@ -30,5 +34,23 @@ private:
 bool writeAll(int fd, const char* data, int size);
 // Reads exactly size bytes, blocking in poll(); false on error or when timeoutMs passes without progress.
 bool readExactly(int fd, char* data, int size, int timeoutMs);
+
+// The reference round trip: the same bytes written on a master and echoed back by a thread blocked in
+// poll() on its slave.
+class RawEcho {
+public:
+    explicit RawEcho(const QByteArray& bytes);
+    ~RawEcho();
+    RawEcho(const RawEcho&) = delete;
+    RawEcho& operator=(const RawEcho&) = delete;
+    // Each sample after gapMs of sleep, or back to back; nanoseconds appended to out.
+    void measure(int samples, std::vector<double>& out, int gapMs = 0);
+
+private:
+    QByteArray m_bytes;
+    PtyPair m_pty;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
 
 } // namespace pelmora::bench

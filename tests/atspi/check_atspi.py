@@ -11,6 +11,9 @@ import time
 
 import pyatspi
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from atspi_tree import children, end_all, find, walk  # noqa: E402
+
 BUILD = os.environ["PELMORA_BUILD_DIR"]
 ROM = "ATSPI Ver 9.87"
 
@@ -33,35 +36,6 @@ def wait_for(what, find, seconds=20.0):
             last_error = error
         time.sleep(0.2)
     sys.exit(f"FAIL: {what} (last error: {last_error})")
-
-
-def children(node):
-    try:
-        return [node.getChildAtIndex(i) for i in range(node.childCount)]
-    except Exception:
-        return []
-
-
-def walk(node):
-    yield node
-    for child in children(node):
-        if child is not None:
-            yield from walk(child)
-
-
-def find(root, role=None, name=None, description=None):
-    for node in walk(root):
-        try:
-            if role is not None and node.getRoleName() != role:
-                continue
-            if name is not None and node.name != name:
-                continue
-            if description is not None and node.description != description:
-                continue
-            return node
-        except Exception:
-            continue
-    return None
 
 
 def app():
@@ -138,13 +112,7 @@ def main():
             sys.exit(f"FAIL: the Syntax box took an edit: {text_of(syntax)!r}")
         print("ok: the Syntax box reads as read-only text, caret at 0, and refuses edits")
     finally:
-        console.terminate()
-        unit.terminate()
-        for process in (console, unit):
-            try:
-                process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                process.kill()
+        end_all(console, unit)
     return 0
 
 

@@ -16,6 +16,9 @@ import time
 import pyatspi
 from gi.repository import GLib
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from atspi_tree import children, end_all  # noqa: E402
+
 BUILD = os.environ["PELMORA_BUILD_DIR"]
 CONSOLE = None
 EVENTS = []
@@ -45,27 +48,19 @@ def pump():
         context.iteration(False)
 
 
-def children(node):
-    try:
-        return [node.getChildAtIndex(i) for i in range(node.childCount)]
-    except Exception:
-        return []
-
-
-def find(root, role=None, name=None, skip=("table cell",)):
-    """Depth first; the cells of a table are not searched (1600 of them would make every look-up slow)."""
+def find(root, role=None, name=None):
+    """Depth first, as atspi_tree.find, but past a table's own node: walking its cells (1600 in the image
+    editor) would make each look-up slow and make every cell, which the grid makes only when asked."""
     try:
         if (role is None or root.getRoleName() == role) and (name is None or root.name == name):
             return root
-        if root.getRoleName() in skip:
+        if root.getRoleName() == "table":
             return None
     except Exception:
         return None
-    if root.getRoleName() == "table" and role != "table cell":
-        return None
     for child in children(root):
         if child is not None:
-            found = find(child, role, name, skip)
+            found = find(child, role, name)
             if found is not None:
                 return found
     return None
@@ -186,13 +181,7 @@ def main():
                      f"{len(checked)} checked events")
         print(f"ok: Fill All reads back cell by cell, {len(checked)} checked events")
     finally:
-        console.terminate()
-        unit.terminate()
-        for process in (console, unit):
-            try:
-                process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                process.kill()
+        end_all(console, unit)
     return 0
 
 

@@ -17,7 +17,7 @@ import time
 import pyatspi
 
 import check_atspi as a
-from check_atspi import children, find, press, text_of, wait_for, walk
+from check_atspi import children, end_all, find, press, text_of, wait_for, walk
 
 BUILD = os.environ["PELMORA_BUILD_DIR"]
 ROM = "KEYS Ver 1.23"
@@ -195,13 +195,7 @@ def main():
             reached.append(None if node is None else node.name)
         check(any(name and "Save" in name for name in reached), f"Tab from the table reaches {reached}")
     finally:
-        console.terminate()
-        unit.terminate()
-        for process in (console, unit):
-            try:
-                process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                process.kill()
+        end_all(console, unit)
     return 0
 
 

@@ -22,6 +22,9 @@ from gi.repository import Atspi, GLib  # noqa: E402
 
 import pyatspi  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from atspi_tree import children, find, walk  # noqa: E402
+
 BUILD = os.environ["PELMORA_BUILD_DIR"]
 WORK = os.environ["PELMORA_ORCA_WORK"]
 RUNNER = os.environ["PELMORA_ORCA_RUNNER"]
@@ -76,33 +79,6 @@ def spoken():
     """Every utterance Orca sent to speech so far, in order."""
     with open(debug_path(), errors="replace") as debug:
         return re.findall(r"SPEECH OUTPUT: '(.*)' *\{'established", debug.read())
-
-
-def children(node):
-    try:
-        return [node.getChildAtIndex(i) for i in range(node.childCount)]
-    except Exception:
-        return []
-
-
-def walk(node):
-    yield node
-    for child in children(node):
-        if child is not None:
-            yield from walk(child)
-
-
-def find(root, role=None, name=None):
-    for node in walk(root):
-        try:
-            if role is not None and node.getRoleName() != role:
-                continue
-            if name is not None and node.name != name:
-                continue
-            return node
-        except Exception:
-            continue
-    return None
 
 
 def console_app():

@@ -1,6 +1,7 @@
 // The main window on a fake line with scripted dialogs: the setting of most window tests.
 #pragma once
 
+#include "answer_frame.h"
 #include "command_button.h"
 #include "commands.h"
 #include "fake_serial_port.h"
@@ -14,9 +15,6 @@
 #include <memory>
 
 namespace pelmora::test {
-
-// Answer frame as the unit sends it: ACK, STX, command, status, data, ETX, BCC.
-QByteArray AnswerFrame(std::uint8_t command, std::uint8_t status, const QByteArray& data = {});
 
 struct ConsoleFixture {
     explicit ConsoleFixture(int timeDivisor = 100);

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -139,7 +140,7 @@ HostilePeer::HostilePeer(Shape firstAnswer)
 {
 }
 
-HostilePeer::HostilePeer(Script script) : m_script(std::move(script))
+HostilePeer::HostilePeer(Script script, Hearing hearing) : m_script(std::move(script)), m_hearing(hearing)
 {
     if (m_line.isValid())
         m_thread = std::thread([this] { run(); });
@@ -177,11 +178,18 @@ void HostilePeer::run()
     };
     QByteArray input;
     while (!m_quit) {
-        input += m_line.read(1, 20);
+        m_busy = false;
+        const QByteArray got = m_line.read(1, 20);
+        if (got.isEmpty())
+            continue;
+        m_busy = true;
+        input += got;
         for (QByteArray request = takeRequest(input); !request.isEmpty(); request = takeRequest(input)) {
             const Shape shape = m_script(m_requests++);
             m_stopShape = false;
             shape(request, [&](const QByteArray& bytes) { return sendUntil(bytes, m_stopShape); });
+            if (m_hearing == Hearing::EveryRequest)
+                continue;
             // What was resent while the shape was sent is not answered later: also what the console still
             // held back for a line the peer did not read, which follows once it reads again.
             constexpr int kDrainQuietMs = 50;
@@ -193,6 +201,12 @@ void HostilePeer::run()
         if (input.size() > kChunkBytes)
             input = input.right(kChunkBytes);
     }
+}
+
+bool HostilePeer::idle() const
+{
+    int unread = 0;
+    return !m_busy && ::ioctl(m_line.masterFd(), FIONREAD, &unread) == 0 && unread == 0;
 }
 
 HostilePeer::Shape HostilePeer::sound()

@@ -46,9 +46,14 @@ public:
     // The shape for the request with this number (from 0).
     using Script = std::function<Shape(int request)>;
 
+    // What the peer hears. BusySending: what comes while a shape is sent, and until the line has been
+    // quiet for a moment after it, is not answered. EveryRequest: every whole request that arrives is met
+    // with a shape of the script, resends included, at whatever rate they come.
+    enum class Hearing { BusySending, EveryRequest };
+
     // The first request meets firstAnswer, every later one the sound shape.
     explicit HostilePeer(Shape firstAnswer);
-    explicit HostilePeer(Script script);
+    explicit HostilePeer(Script script, Hearing hearing = Hearing::BusySending);
     ~HostilePeer();
     HostilePeer(const HostilePeer&) = delete;
     HostilePeer& operator=(const HostilePeer&) = delete;
@@ -59,6 +64,8 @@ public:
     void stopShape() { m_stopShape = true; }
     [[nodiscard]] qint64 bytesSent() const { return m_sent; }
     [[nodiscard]] int requestsSeen() const { return m_requests; }
+    // Not sending, and nothing the console wrote is waiting to be read.
+    [[nodiscard]] bool idle() const;
 
     // Shapes. A frame is built as the unit builds it (ACK, STX, command, status, data, ETX, BCC) but sent
     // in chunks, so a 64 MiB answer never sits in the peer's memory.
@@ -73,6 +80,8 @@ private:
 
     PtyPeer m_line;
     Script m_script;
+    Hearing m_hearing = Hearing::BusySending;
+    std::atomic<bool> m_busy{false};
     std::atomic<bool> m_stopShape{false};
     std::atomic<bool> m_quit{false};
     std::atomic<qint64> m_sent{0};

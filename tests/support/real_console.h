@@ -4,7 +4,9 @@
 
 #include "console_fixture.h"
 #include "dialogs.h"
+#include "real_operator.h"
 
+#include <QTest>
 #include <QTimer>
 
 #include <memory>
@@ -28,5 +30,26 @@ struct RealConsole {
     QtDialogService dialogs;
     std::unique_ptr<FrmPelmora> window;
 };
+
+// What the operator met: the windows as they came up, and how many steps were not taken.
+struct OperatorRun {
+    QList<SeenWindow> seen;
+    int stepsLeft = 0;
+    [[nodiscard]] QStringList titles() const
+    {
+        QStringList out;
+        for (const SeenWindow& s : seen)
+            out << s.title;
+        return out;
+    }
+};
+
+// The command's button clicked with the mouse, the operator then taking these steps at what opens.
+inline OperatorRun ClickAsTheOperator(RealConsole& c, int code, const QStringList& steps)
+{
+    RealOperator op(*c.window, steps);
+    QTest::mouseClick(c.window->commandButton(static_cast<std::uint8_t>(code)), Qt::LeftButton);
+    return {op.seen, op.stepsLeft()};
+}
 
 } // namespace pelmora::test

@@ -2,9 +2,9 @@
 // erased as the usable area changes, and the data strings of line mode (43h) and block mode (4Dh).
 #include "cached_group_box.h"
 #include "common.h"
+#include "composer_window.h"
 #include "dot_grid_widget.h"
 #include "frm_external_image.h"
-#include "scripted_dialogs.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -19,26 +19,11 @@ using pelmora::test::ScriptedDialogs;
 
 namespace {
 
-struct Editor {
-    Common common;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<FrmExternalImage> window;
-
+struct Editor : pelmora::test::ComposerWindow<FrmExternalImage> {
     explicit Editor(bool blockMode)
     {
         common.ImageBlockMode = blockMode;
-        window = std::make_unique<FrmExternalImage>(common, dialogs);
-        window->show();
-        window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window.get()))
-            qWarning("editor window not active; focus checks may fail");
-    }
-    template <typename T> T* child(const char* name) const
-    {
-        T* w = window->findChild<T*>(QString::fromLatin1(name));
-        if (!w)
-            qFatal("no %s", name);
-        return w;
+        open();
     }
     [[nodiscard]] QLineEdit* x() const { return child<QLineEdit>("TxtXCoordinate"); }
     [[nodiscard]] QLineEdit* y() const { return child<QLineEdit>("TxtYCoordinate"); }

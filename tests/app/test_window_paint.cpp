@@ -4,6 +4,7 @@
 // Run on a real X display, an Xvfb of its own: the offscreen platform repaints whole windows.
 #include "console_fixture.h"
 #include "long_line_box.h"
+#include "sanitized.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -175,21 +176,68 @@ class TestWindowPaint : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // A person's click repaints the button as it is let go, before the click is reported: that paint
+    // waits too, and the answer that follows it is not held back for a frame.
+    void requestGoesOutBeforeAnyPaintAndTheAnswerIsPaintedBeforeTheClickReturns_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("from code") << QStringLiteral("code");
+        QTest::newRow("mouse, pressed and let go") << QStringLiteral("mouse");
+        QTest::newRow("Space on the focused button") << QStringLiteral("space");
+        QTest::newRow("mouse, after an answer a moment ago") << QStringLiteral("mouse again");
+    }
     void requestGoesOutBeforeAnyPaintAndTheAnswerIsPaintedBeforeTheClickReturns()
     {
+        QFETCH(QString, how);
         ConsoleFixture f;
         showAndSettle(f);
+        CommandButton* rom = f.window->commandButton(0x58);
+        f.port.onWrite = [&](const QByteArray&) {
+            QTimer::singleShot(0, &f.port, [&] { f.port.deliver(AnswerFrame(0x58, 0x20, "V1.0")); });
+        };
+        if (how == QLatin1String("mouse again")) {
+            rom->click();
+            QTest::qWait(30);
+        }
+        if (how == QLatin1String("space")) {
+            rom->setFocus();
+            QTest::keyPress(rom, Qt::Key_Space);
+        } else if (how != QLatin1String("code")) {
+            QTest::mousePress(rom, Qt::LeftButton);
+        }
+        QCoreApplication::processEvents();
         PaintWatch watch(f.window.get());
         int paintsAtWrite = -1;
         f.port.onWrite = [&](const QByteArray&) {
             paintsAtWrite = watch.paints;
-            QTimer::singleShot(0, &f.port, [&] { f.port.deliver(AnswerFrame(0x58, 0x20, "V1.0")); });
+            QTimer::singleShot(0, &f.port, [&] { f.port.deliver(AnswerFrame(0x58, 0x20, "V1.1")); });
         };
-        f.window->commandButton(0x58)->click();
+        if (how == QLatin1String("code"))
+            rom->click();
+        else if (how == QLatin1String("space"))
+            QTest::keyRelease(rom, Qt::Key_Space);
+        else
+            QTest::mouseRelease(rom, Qt::LeftButton);
         QCOMPARE(paintsAtWrite, 0);
         QVERIFY(f.response().startsWith(QStringLiteral("02 58 20")));
         QCOMPARE(watch.responsePainted, f.response());
-        QVERIFY(f.hints().endsWith(QStringLiteral("ROM Version: V1.0")));
+        QVERIFY(f.hints().endsWith(QStringLiteral("ROM Version: V1.1")));
+    }
+
+    // A click let go outside the button starts nothing: its repaint is not held.
+    void aReleaseThatClicksNothingPaintsAtOnce()
+    {
+        ConsoleFixture f;
+        showAndSettle(f);
+        CommandButton* rom = f.window->commandButton(0x58);
+        QTest::mousePress(rom, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        PaintWatch watch(f.window.get());
+        QTest::mouseRelease(rom, Qt::LeftButton, {}, QPoint(-20, -20));
+        QCoreApplication::processEvents();
+        QVERIFY(f.port.writes.isEmpty());
+        QVERIFY(watch.buttonPaints > 0);
+        QVERIFY(!rom->isDown());
     }
 
     void aQuickTransactionRepaintsNoButton()
@@ -303,14 +351,6 @@ private Q_SLOTS:
         QVERIFY(rom->looksEnabled());
     }
 };
-
-#if defined(__SANITIZE_ADDRESS__)
-#define PELMORA_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PELMORA_SANITIZED 1
-#endif
-#endif
 
 int main(int argc, char* argv[])
 {

@@ -17,6 +17,19 @@ namespace {
 const QString kCancel = QStringLiteral("<Cancel>");
 const QString kPreset = QStringLiteral("Please preset the data by 35h - 3Dh before excuting this command");
 const QString kWait54 = QStringLiteral("Press '54h' to cancel this command/card waiting status...");
+// The write commands' question, with its choices.
+const QString kWritePrompt =
+    QStringLiteral("Vantel Series: support reading & writing all 3\r\n"
+                   "Corlis Series: support reading all 3 track & writing only track 3\r\n"
+                   "\r\n"
+                   "Please input the Number of your choice:-\r\n"
+                   "Press '1': Enable magnetic writing to track 1\r\n"
+                   "Press '2': Enable magnetic writing to track 2\r\n"
+                   "Press '3': Enable magnetic writing to track 1 and 2\r\n"
+                   "Press '4': Enable magnetic writing to track 3\r\n"
+                   "Press '5': Enable magnetic writing to track 1 and 3\r\n"
+                   "Press '6': Enable magnetic writing to track 2 and 3\r\n"
+                   "Press '7': Enable magnetic writing to track 1, 2 and 3\r\n");
 
 void script(ScriptedDialogs& dialogs, const QStringList& replies)
 {
@@ -131,18 +144,7 @@ private Q_SLOTS:
         QCOMPARE(box.kind, AskedDialog::InputBox);
         QCOMPARE(box.title, QStringLiteral("Write Track specifying parameters"));
         QCOMPARE(box.defaultText, QStringLiteral("2"));
-        QCOMPARE(box.text,
-                 QStringLiteral("Vantel Series: support reading & writing all 3\r\n"
-                                "Corlis Series: support reading all 3 track & writing only track 3\r\n"
-                                "\r\n"
-                                "Please input the Number of your choice:-\r\n"
-                                "Press '1': Enable magnetic writing to track 1\r\n"
-                                "Press '2': Enable magnetic writing to track 2\r\n"
-                                "Press '3': Enable magnetic writing to track 1 and 2\r\n"
-                                "Press '4': Enable magnetic writing to track 3\r\n"
-                                "Press '5': Enable magnetic writing to track 1 and 3\r\n"
-                                "Press '6': Enable magnetic writing to track 2 and 3\r\n"
-                                "Press '7': Enable magnetic writing to track 1, 2 and 3\r\n"));
+        QCOMPARE(box.text, kWritePrompt);
         // No leading blanks on the write commands' hint.
         const QString c = HexByte(code);
         QCOMPARE(hint, QStringLiteral("Send: STX %1h Write track specification ETX BCC\r\n"
@@ -422,13 +424,9 @@ private Q_SLOTS:
         QFETCH(QString, dataHex);
         QFETCH(QStringList, titles);
         RealConsole c;
-        RealOperator op(*c.window, steps);
-        QTest::mouseClick(c.window->commandButton(std::uint8_t(code)), Qt::LeftButton);
-        QCOMPARE(op.stepsLeft(), 0);
-        QStringList seenTitles;
-        for (const SeenWindow& s : op.seen)
-            seenTitles << s.title;
-        QCOMPARE(seenTitles, titles);
+        const OperatorRun op = ClickAsTheOperator(c, code, steps);
+        QCOMPARE(op.stepsLeft, 0);
+        QCOMPARE(op.titles(), titles);
         if (dataHex == QLatin1String("default"))
             dataHex = AsciiToHex(QString::fromLatin1(FindTrackData(std::uint8_t(code))->defaultText));
         QCOMPARE(c.port.written, dataHex.isNull() ? QByteArray() : packet(code, dataHex));
@@ -445,23 +443,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("panel2");
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<QString>("value"); // reply of the last box as it opened
-        const QString writePrompt =
-            QStringLiteral("Vantel Series: support reading & writing all 3\r\n"
-                           "Corlis Series: support reading all 3 track & writing only track 3\r\n"
-                           "\r\n"
-                           "Please input the Number of your choice:-\r\n"
-                           "Press '1': Enable magnetic writing to track 1\r\n"
-                           "Press '2': Enable magnetic writing to track 2\r\n"
-                           "Press '3': Enable magnetic writing to track 1 and 2\r\n"
-                           "Press '4': Enable magnetic writing to track 3\r\n"
-                           "Press '5': Enable magnetic writing to track 1 and 3\r\n"
-                           "Press '6': Enable magnetic writing to track 2 and 3\r\n"
-                           "Press '7': Enable magnetic writing to track 1, 2 and 3\r\n");
         const QString track3 = QStringLiteral("Set data(30h - 3Eh) for Track 3: Max 104 Bytes");
         QTest::newRow("31h") << 0x31 << QStringList{"Escape"} << hintOf(0x31, false) << kPreset << kWait54
-                             << QStringList{writePrompt} << "2";
+                             << QStringList{kWritePrompt} << "2";
         QTest::newRow("32h") << 0x32 << QStringList{"Escape"} << hintOf(0x32, false) << kPreset << QString()
-                             << QStringList{writePrompt} << "2";
+                             << QStringList{kWritePrompt} << "2";
         QTest::newRow("3Dh") << 0x3D << QStringList{"Return", "Escape"} << hintOf(0x3D) << track3
                              << QStringLiteral("Send 31h or 32h to write the data")
                              << QStringList{QStringLiteral("Do you want to input the data?"),
@@ -478,8 +464,7 @@ private Q_SLOTS:
         QFETCH(QStringList, texts);
         QFETCH(QString, value);
         RealConsole c;
-        RealOperator op(*c.window, steps);
-        QTest::mouseClick(c.window->commandButton(std::uint8_t(code)), Qt::LeftButton);
+        const OperatorRun op = ClickAsTheOperator(c, code, steps);
         QCOMPARE(op.seen.size(), texts.size());
         for (int i = 0; i < texts.size(); ++i) {
             const SeenWindow& s = op.seen.at(i);

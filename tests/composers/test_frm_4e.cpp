@@ -2,6 +2,7 @@
 // count up to "Data is full!!", Clear, the code sets, the CODABAR start and stop characters and the
 // header that ">>" leaves in ComposedData. The window is driven offscreen, as the operator would.
 #include "common.h"
+#include "composer_window.h"
 #include "frm_4e.h"
 #include "scripted_dialogs.h"
 
@@ -18,14 +19,11 @@ using namespace pelmora::test;
 
 namespace {
 
-struct Window {
+struct Window : pelmora::test::ComposerWindow<Frm4E> {
     Window()
     {
         common.ComposedData = QStringLiteral("left by an earlier command");
-        window = std::make_unique<Frm4E>(common, dialogs);
-        window->show();
-        window->activateWindow();
-        QTest::qWaitForWindowActive(window.get());
+        open();
     }
     template <typename T> T* find(const QString& name) const
     {
@@ -59,10 +57,6 @@ struct Window {
             n += key(k)->isVisible() ? 1 : 0;
         return n;
     }
-
-    Common common;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<Frm4E> window;
 };
 
 const QString kCode39Prompt =

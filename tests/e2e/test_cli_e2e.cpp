@@ -8,6 +8,7 @@
 #include "dialogs.h"
 #include "frm_pelmora.h"
 #include "line_tap.h"
+#include "port_console.h"
 #include "qt_serial_port.h"
 #include "scripted_dialogs.h"
 #include "serial_server.h"
@@ -108,20 +109,13 @@ struct Line {
 };
 
 // The window on the tap, its dialogs answered from a script.
-struct Window {
+struct Window : PortConsole {
     bool start(const QString& device)
     {
-        StartOptions options;
-        options.port1Device = device;
-        options.timeDivisor = kTimeDivisor;
-        options.endProgram = [] {};
-        window = std::make_unique<FrmPelmora>(port, dialogs, options);
+        open(device, kTimeDivisor);
         window->show();
         return port.isOpen();
     }
-    QtSerialPortService port;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<FrmPelmora> window;
 };
 
 // What the operator does in the window for a row: queues the answers of its dialogs and composers.

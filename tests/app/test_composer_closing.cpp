@@ -84,9 +84,7 @@ private Q_SLOTS:
         QFETCH(QStringList, steps);
         QFETCH(QByteArray, sent);
         RealConsole c;
-        RealOperator op(*c.window, steps);
-        QTest::mouseClick(c.window->commandButton(0x41), Qt::LeftButton);
-        QCOMPARE(op.stepsLeft(), 0);
+        QCOMPARE(ClickAsTheOperator(c, 0x41, steps).stepsLeft, 0);
         QCOMPARE(c.port.written, sent);
         QVERIFY(c.window->isVisible());
     }

@@ -258,6 +258,16 @@ void expectOnlyTheRomAnswer(const QByteArray& got)
     QCOMPARE(got.size(), qsizetype(sizeof kRomAnswer)); // the answer and its block check
 }
 
+// A host that asks now gets the 58h answer alone, and the unit then ends cleanly on quit.
+void expectTheNextHostAnsweredAndACleanQuit(RawUnit& unit)
+{
+    Host next(unit.device());
+    next.send(kRomRequest);
+    expectOnlyTheRomAnswer(next.receive(300, 5000));
+    unit.console("quit");
+    QVERIFY(unit.endsCleanly(5000));
+}
+
 } // namespace
 
 class TestSimHostileHosts : public QObject {
@@ -283,11 +293,7 @@ private Q_SLOTS:
         // AND once that host has gone, the next one receives its own answer only.
         idle.close();
         QVERIFY(unit.readUntil("The host closed the line", 5000).contains("thrown away"));
-        Host next(unit.device());
-        next.send(kRomRequest);
-        expectOnlyTheRomAnswer(next.receive(300, 5000));
-        unit.console("quit");
-        QVERIFY(unit.endsCleanly(5000));
+        expectTheNextHostAnsweredAndACleanQuit(unit);
     }
 
     void hostClosingMidAnswerLeavesNothingForTheNext()
@@ -305,11 +311,7 @@ private Q_SLOTS:
             first.send(QByteArray("\x02\x58", 2));
         }
         QVERIFY(unit.readUntil("The host closed the line", 5000).contains("thrown away"));
-        Host next(unit.device());
-        next.send(kRomRequest);
-        expectOnlyTheRomAnswer(next.receive(300, 5000));
-        unit.console("quit");
-        QVERIFY(unit.endsCleanly(5000));
+        expectTheNextHostAnsweredAndACleanQuit(unit);
     }
 
     void outputNobodyReadsNeverStopsTheUnit()
@@ -320,13 +322,8 @@ private Q_SLOTS:
         // far more text than the pipe holds
         for (int i = 0; i < 300; ++i)
             unit.console("status");
-        // THEN the unit still answers on the line
-        Host host(unit.device());
-        host.send(kRomRequest);
-        expectOnlyTheRomAnswer(host.receive(300, 5000));
-        // AND ends on quit.
-        unit.console("quit");
-        QVERIFY(unit.endsCleanly(5000));
+        // THEN the unit still answers on the line AND ends on quit.
+        expectTheNextHostAnsweredAndACleanQuit(unit);
     }
     // GIVEN a host that asks and never reads, or an operator whose line never ends, WHEN that goes on far
     // beyond what the unit keeps, THEN its memory stays bounded, is given back once the host goes, and
@@ -365,11 +362,7 @@ private Q_SLOTS:
         const qint64 after = unit.residentKiB();
         if (!kSanitized)
             QVERIFY2(after > 0 && after < kAfterLimitKiB, qPrintable(QString::number(after)));
-        Host next(unit.device());
-        next.send(kRomRequest);
-        expectOnlyTheRomAnswer(next.receive(300, 5000));
-        unit.console("quit");
-        QVERIFY(unit.endsCleanly(5000));
+        expectTheNextHostAnsweredAndACleanQuit(unit);
     }
 
     // --link replaces only what the unit could have made itself, and removes at its end only its own.

@@ -5,6 +5,7 @@
 #include "command_button.h"
 #include "frm_pelmora.h"
 #include "long_line_box.h"
+#include "port_console.h"
 #include "qt_serial_port.h"
 #include "scripted_dialogs.h"
 #include "transaction.h"
@@ -27,31 +28,14 @@ namespace {
 constexpr int kTimeDivisor = 10; // 5000 ms answers wait 500 ms, 20000 ms ones 2 s
 const QString kRomVersion = QStringLiteral("RWSIM Ver 1.00");
 
-struct Console {
-    explicit Console(const QString& device, int timeDivisor = kTimeDivisor)
+struct Console : PortConsole {
+    explicit Console(const QString& device, int timeDivisor = kTimeDivisor) : PortConsole(device, timeDivisor)
     {
-        StartOptions options;
-        options.port1Device = device;
-        options.timeDivisor = timeDivisor;
-        options.endProgram = [] {};
-        window = std::make_unique<FrmPelmora>(port, dialogs, options);
     }
-    [[nodiscard]] QString hints() const
-    {
-        return window->findChild<QLabel*>(QStringLiteral("LblHints"))->text();
-    }
-    [[nodiscard]] QString response() const
-    {
-        return window->findChild<LongLineBox*>(QStringLiteral("TxtResponse"))->text();
-    }
-    void send(std::uint8_t code, const QString& text, int timeoutMs = 5000)
+    void send(std::uint8_t code, const QString& text, int timeoutMs = 5000) const
     {
         window->SendCommand(FramePacket(HexByte(code), AsciiToHex(text)), timeoutMs);
     }
-
-    QtSerialPortService port;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<FrmPelmora> window;
 };
 
 // The far end opened the way any serial program would: the device file, raw, no serial library.

@@ -7,6 +7,7 @@
 #include "commands.h"
 #include "frm_pelmora.h"
 #include "long_line_box.h"
+#include "port_console.h"
 #include "pty_peer.h"
 #include "qt_serial_port.h"
 #include "scripted_dialogs.h"
@@ -83,33 +84,8 @@ private:
     qint64 m_peak;
 };
 
-struct Console {
-    explicit Console(const QString& device)
-    {
-        StartOptions options;
-        options.port1Device = device;
-        options.timeDivisor = kTimeDivisor;
-        options.endProgram = [] {};
-        window = std::make_unique<FrmPelmora>(port, dialogs, options);
-    }
-    [[nodiscard]] QString response() const
-    {
-        return window->findChild<LongLineBox*>(QStringLiteral("TxtResponse"))->text();
-    }
-    [[nodiscard]] QString hints() const
-    {
-        return window->findChild<QLabel*>(QStringLiteral("LblHints"))->text();
-    }
-    [[nodiscard]] bool unlocked() const
-    {
-        return !window->transactionRunning() && window->commandButton(0x21)->isEnabled() &&
-               window->commandButton(0x58)->isEnabled();
-    }
-    void click(int code) { window->commandButton(std::uint8_t(code))->click(); }
-
-    QtSerialPortService port;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<FrmPelmora> window;
+struct Console : PortConsole {
+    explicit Console(const QString& device) : PortConsole(device, kTimeDivisor) {}
 };
 
 // The response box shows text, as a whole or (prefix) at its start.

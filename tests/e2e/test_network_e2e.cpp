@@ -6,6 +6,7 @@
 #include "console_fixture.h"
 #include "frm_pelmora.h"
 #include "long_line_box.h"
+#include "port_console.h"
 #include "pty_peer.h"
 #include "qt_serial_port.h"
 #include "scripted_dialogs.h"
@@ -42,16 +43,8 @@ speed_t lineSpeed(const QString& device)
 }
 
 // The window on `device` (a network device text), with the real port service.
-struct Console {
-    Console(const QString& device, int timeDivisor)
-    {
-        StartOptions options;
-        options.port1Device = device;
-        options.timeDivisor = timeDivisor;
-        options.endProgram = [] {};
-        window = std::make_unique<FrmPelmora>(port, dialogs, options);
-        window->show();
-    }
+struct Console : PortConsole {
+    Console(const QString& device, int timeDivisor) : PortConsole(device, timeDivisor) { window->show(); }
     [[nodiscard]] QString text(const char* name) const
     {
         if (auto* label = window->findChild<QLabel*>(QLatin1String(name)))
@@ -60,14 +53,6 @@ struct Console {
             return box->text();
         return window->findChild<QLineEdit*>(QLatin1String(name))->text();
     }
-    [[nodiscard]] QString hints() const { return text("LblHints"); }
-    [[nodiscard]] QString response() const { return text("TxtResponse"); }
-    void menu(const char* name) { window->findChild<QAction*>(QLatin1String(name))->trigger(); }
-    void click(std::uint8_t code) { window->commandButton(code)->click(); }
-
-    QtSerialPortService port;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<FrmPelmora> window;
 };
 
 } // namespace

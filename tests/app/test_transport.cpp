@@ -329,13 +329,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, sent);
         QFETCH(QStringList, titles);
         RealConsole c;
-        RealOperator op(*c.window, steps);
-        QTest::mouseClick(c.window->commandButton(std::uint8_t(code)), Qt::LeftButton);
-        QCOMPARE(op.stepsLeft(), 0);
-        QStringList seenTitles;
-        for (const SeenWindow& s : op.seen)
-            seenTitles << s.title;
-        QCOMPARE(seenTitles, titles);
+        const OperatorRun op = ClickAsTheOperator(c, code, steps);
+        QCOMPARE(op.stepsLeft, 0);
+        QCOMPARE(op.titles(), titles);
         QCOMPARE(c.port.written, sent);
     }
 
@@ -375,8 +371,7 @@ private Q_SLOTS:
         QFETCH(QStringList, panel2s);
         QFETCH(QList<int>, icons);
         RealConsole c;
-        RealOperator op(*c.window, steps);
-        QTest::mouseClick(c.window->commandButton(std::uint8_t(code)), Qt::LeftButton);
+        const OperatorRun op = ClickAsTheOperator(c, code, steps);
         QCOMPARE(op.seen.size(), hints.size());
         for (int i = 0; i < hints.size(); ++i) {
             const SeenWindow& s = op.seen.at(i);

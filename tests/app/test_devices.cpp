@@ -2,6 +2,7 @@
 // what happened once, keeps working, does not spin, and opens the device again from the speed menu.
 #include "console_fixture.h"
 #include "long_line_box.h"
+#include "port_console.h"
 #include "pty_peer.h"
 #include "qt_serial_port.h"
 #include "transaction_view.h"
@@ -100,37 +101,17 @@ private:
     QByteArray m_pending;
 };
 
-struct Window {
-    explicit Window(const QString& device)
-    {
-        StartOptions options;
-        options.port1Device = device;
-        options.timeDivisor = kTimeDivisor;
-        options.endProgram = [] {};
-        w = std::make_unique<FrmPelmora>(port, dialogs, options);
-    }
-    [[nodiscard]] QString response() const
-    {
-        return w->findChild<LongLineBox*>(QStringLiteral("TxtResponse"))->text();
-    }
-    [[nodiscard]] QString hints() const { return w->findChild<QLabel*>(QStringLiteral("LblHints"))->text(); }
-    void chooseSpeed() { w->findChild<QAction*>(QStringLiteral("Mnu_9600"))->trigger(); }
-    [[nodiscard]] bool unlocked() const
-    {
-        return !w->transactionRunning() && w->commandButton(0x21)->isEnabled() &&
-               w->commandButton(0x58)->isEnabled();
-    }
-
-    QtSerialPortService port;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<FrmPelmora> w;
+// The window on the device under test; the speed chosen is the unit's own.
+struct Window : PortConsole {
+    explicit Window(const QString& device) : PortConsole(device, kTimeDivisor) {}
+    void chooseSpeed() const { menu("Mnu_9600"); }
 };
 
 // The device answers a 58h through the window: it is open and usable.
 bool romVersionWorks(Window& win, PtyPeer& peer)
 {
     Responder unit(peer);
-    win.w->commandButton(0x58)->click();
+    win.click(0x58);
     return win.hints().endsWith(QStringLiteral("\r\nROM Version: V1.0")) && win.unlocked();
 }
 
@@ -160,7 +141,7 @@ int tryAsNobody(int argc, char** argv, const QString& device)
     QApplication app(argc, argv);
     Window win(device);
     std::cout << "open " << win.port.isOpen() << " " << win.response().toStdString() << std::endl;
-    win.w->commandButton(0x58)->click();
+    win.click(0x58);
     std::cout << "closed " << win.response().toStdString() << std::endl;
     std::string line;
     std::getline(std::cin, line); // the test gives the device its rights back
@@ -228,7 +209,7 @@ private Q_SLOTS:
         if (duringWait) {
             // GIVEN the cleaning command waiting (its minute shortened to three seconds)
             QTimer::singleShot(100, [&] { peer->closeMaster(); });
-            win.w->commandButton(0x52)->click();
+            win.click(0x52);
             // THEN the wait ends on the loss, not on the time-out
             QVERIFY2(win.response().startsWith(QLatin1String(kPortLostPrefix)), qPrintable(win.response()));
         } else {
@@ -248,7 +229,7 @@ private Q_SLOTS:
         QVERIFY(win.dialogs.asked.isEmpty());
 
         // A command while the device is gone says the port is closed, without waiting.
-        win.w->commandButton(0x58)->click();
+        win.click(0x58);
         QCOMPARE(win.response(), PortClosedText(link.path()));
         QVERIFY(win.unlocked());
 
@@ -298,7 +279,7 @@ private Q_SLOTS:
         QVERIFY2(win.response().startsWith(QStringLiteral("Cannot open %1: ").arg(link.path())),
                  qPrintable(win.response()));
         QVERIFY2(win.response().contains(reason), qPrintable(win.response()));
-        win.w->commandButton(0x58)->click();
+        win.click(0x58);
         QCOMPARE(win.response(), PortClosedText(link.path()));
         QVERIFY(win.unlocked());
         QVERIFY(win.dialogs.asked.isEmpty());
@@ -330,7 +311,7 @@ private Q_SLOTS:
             QVERIFY(!win.port.isOpen());
             QVERIFY2(win.response().contains(QStringLiteral("permission denied")),
                      qPrintable(win.response()));
-            win.w->commandButton(0x58)->click();
+            win.click(0x58);
             QCOMPARE(win.response(), PortClosedText(link.path()));
             QVERIFY(::chmod(device.constData(), 0600) == 0);
             win.chooseSpeed();

@@ -2,10 +2,10 @@
 // buttons, and the data string ">>" leaves for the 44h and 45h handlers.
 #include "codec.h"
 #include "common.h"
+#include "composer_window.h"
 #include "dot_grid_widget.h"
 #include "frm_external_font.h"
 #include "grid_gestures.h"
-#include "scripted_dialogs.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -22,23 +22,11 @@ using pelmora::test::ScriptedDialogs;
 
 namespace {
 
-struct Editor {
-    Common common;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<FrmExternalFont> window;
-
+struct Editor : pelmora::test::ComposerWindow<FrmExternalFont> {
     explicit Editor(bool doubleByte)
     {
         common.DoubleByteFont = doubleByte;
-        window = std::make_unique<FrmExternalFont>(common, dialogs);
-        window->show();
-    }
-    template <typename T> T* child(const char* name) const
-    {
-        T* w = window->findChild<T*>(QString::fromLatin1(name));
-        if (!w)
-            qFatal("no %s", name);
-        return w;
+        open();
     }
     void choose16dot() const { child<QRadioButton>("Opt16dot")->click(); }
     void choose24dot() const { child<QRadioButton>("Opt24dot")->click(); }

@@ -3,6 +3,7 @@
 // number box, and the key filter of the number boxes. Model tables first, then the real window offscreen.
 #include "codec.h"
 #include "common.h"
+#include "composer_window.h"
 #include "frm_print_buffer.h"
 #include "number_box.h"
 #include "scripted_dialogs.h"
@@ -39,16 +40,13 @@ QString packet(const QString& code, const QString& data)
 }
 
 // A window of the given mode, shown and active so that focus moves as the operator's would.
-struct Window {
+struct Window : pelmora::test::ComposerWindow<FrmPrintBuffer> {
     explicit Window(bool printDataMode, const QString& composedBefore = {})
     {
         common.PrintDataMode = printDataMode;
         common.ComposedData = composedBefore;
         common.CardArrangement = QStringLiteral("3"); // as an earlier opening may have left it
-        window = std::make_unique<FrmPrintBuffer>(common, dialogs);
-        window->show();
-        window->activateWindow();
-        QTest::qWaitForWindowActive(window.get());
+        open();
     }
     template <typename T> T* find(const QString& name) const { return window->findChild<T*>(name); }
     QLineEdit* box(const QString& name) const { return find<QLineEdit>(name); }
@@ -56,10 +54,6 @@ struct Window {
     {
         return find<QLabel>(QStringLiteral("StatusBarFrmPrintBuffer_Panel%1").arg(n))->text();
     }
-
-    Common common;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<FrmPrintBuffer> window;
 };
 
 } // namespace

@@ -1,7 +1,7 @@
 // The transaction engine on its own, without a window: how each transaction ends against a scripted
 // line, nesting, abandoning, and time-outs that never end before their milliseconds.
+#include "answer_frame.h"
 #include "codec.h"
-#include "console_fixture.h"
 #include "fake_serial_port.h"
 #include "transaction.h"
 #include "transaction_engine.h"
