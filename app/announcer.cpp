@@ -52,6 +52,14 @@ void Announcer::announce(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return;
+    // Without assistive technology listening nobody hears it: the text is kept, and the hide and show
+    // that a screen reader needs are not paid after every answer.
+    if (!QAccessible::isActive()) {
+        m_text = text;
+        if (isHidden())
+            show();
+        return;
+    }
     // Hidden and shown again: a screen reader speaks a notification when it appears.
     hide();
     m_text = text;

@@ -41,6 +41,13 @@ def fail(message):
     print(f"FAIL: {message}")
     spoken_so_far = spoken() if os.path.exists(debug_path()) else []
     print("Orca spoke:", *(f"  {line!r}" for line in spoken_so_far), sep="\n")
+    out = os.path.join(WORK, "orca.out")
+    if os.path.exists(out):
+        with open(out, errors="replace") as f:
+            print("Orca's output (end):", f.read()[-2000:], sep="\n")
+    if os.path.exists(debug_path()):
+        with open(debug_path(), errors="replace") as f:
+            print("Orca's debug file (end):", *f.readlines()[-25:], sep="")
     sys.exit(1)
 
 

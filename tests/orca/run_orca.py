@@ -1,5 +1,5 @@
 """Runs Orca with its debug file written line by line, so that what it spoke is in the file at once and
-survives however Orca ends. Usage: run_orca.py DEBUG_FILE"""
+survives however Orca ends, and with no other Orca of the user in its way. Usage: run_orca.py DEBUG_FILE"""
 import builtins
 import sys
 
@@ -17,4 +17,9 @@ builtins.open = _open_debug_line_buffered
 sys.argv = ["orca", "--debug-file", debug_file]
 with _open("/usr/bin/orca") as orca:
     code = compile(orca.read(), "/usr/bin/orca", "exec")
-exec(code)
+namespace = {"__name__": "orca_launcher", "__file__": "/usr/bin/orca"}
+exec(code, namespace)
+# Orca refuses to start while any other Orca of this user runs, in any session; each run here has a
+# session bus of its own, so parallel runs (and a desktop's own Orca) are not in its way.
+namespace["otherOrcas"] = lambda: []
+sys.exit(namespace["main"]())
