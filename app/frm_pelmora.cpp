@@ -12,7 +12,9 @@
 #include "menu_bar_keys.h"
 #include "port_menu.h"
 #include "raw_packet_dialog.h"
+#include "recording_port.h"
 #include "serial_port.h"
+#include "session_recording.h"
 #include "status_panel.h"
 #include "transaction_engine.h"
 #include "transaction_log.h"
@@ -23,6 +25,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QLayout>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 
@@ -52,7 +55,11 @@ FrmPelmora::FrmPelmora(SerialPortService& port, DialogService& dialogs, StartOpt
         m_options.timeDivisor = 1;
     m_dialogs.setParentWidget(this);
 
-    m_engine = new TransactionEngine(m_port, this);
+    // The engine talks through a recording port, so Tools > Record Session... sees every byte it moves.
+    auto* recordingPort = new RecordingPort(m_port);
+    m_engine = new TransactionEngine(*recordingPort, this);
+    recordingPort->setParent(m_engine); // goes after the engine that uses it
+    recordingPort->recordTransactionsOf(*m_engine);
     m_engine->setTimeDivisor(m_options.timeDivisor);
 
     buildWindow();
@@ -67,6 +74,8 @@ FrmPelmora::FrmPelmora(SerialPortService& port, DialogService& dialogs, StartOpt
                        }});
     buildMenus();
     buildExtraMenus();
+    new SessionRecordingItem(*findChild<QMenu*>(QStringLiteral("Mnu_Tools")), *recordingPort, m_dialogs,
+                             this);
     ScrollWhenLargerThanScreen(this);
     connect(m_engine, &TransactionEngine::begun, this, &FrmPelmora::onTransactionBegun);
     connect(m_engine, &TransactionEngine::ended, this, &FrmPelmora::onTransactionEnded);

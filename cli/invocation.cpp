@@ -2,6 +2,7 @@
 
 #include "charset.h"
 #include "device_schemes.h"
+#include "record.h"
 #include "serial_devices.h"
 #include "serial_port.h"
 #include "words.h"
@@ -74,6 +75,9 @@ const std::vector<ProgramOption>& ProgramOptions()
         {"--json", nullptr, "print one JSON object per transaction (and per error)"},
         {"--dry-run", nullptr, "print the packet each command would send, as hex with its BCC; open nothing"},
         {"--keep-going", nullptr, "run: go on after a failed line or transaction"},
+        {"--record", "FILE",
+         "append the session to FILE: every chunk of bytes on the line and every transaction,\n"
+         "as JSON Lines (decode FILE shows it again; pelmora-unit --replay FILE plays it back)"},
         {"--yes", nullptr, "send 5B and 91, which wear the unit's memory"},
         {"--help", nullptr, "show this help (also -h)"},
         {"--version", nullptr, "show the version (also -v)"},
@@ -126,7 +130,8 @@ std::optional<int> ParseInvocation(const QStringList& args, const std::function<
         } else if (a == QLatin1String("--yes")) {
             inv->context.yes = true;
         } else if (a == QLatin1String("--port") || a == QLatin1String("--codepage") ||
-                   a == QLatin1String("--baud") || a == QLatin1String("--timeout")) {
+                   a == QLatin1String("--baud") || a == QLatin1String("--timeout") ||
+                   a == QLatin1String("--record")) {
             if (i + 1 >= args.size())
                 return usage(QStringLiteral("%1 needs a value").arg(a));
             const QString v = args.at(++i);
@@ -135,6 +140,10 @@ std::optional<int> ParseInvocation(const QStringList& args, const std::function<
                 inv->portFrom = a;
             } else if (a == QLatin1String("--codepage")) {
                 inv->codepage = v;
+            } else if (a == QLatin1String("--record")) {
+                if (const QString problem = RecordPathProblem(v); !problem.isEmpty())
+                    return usage(problem);
+                inv->recordPath = v;
             } else if (a == QLatin1String("--baud")) {
                 const std::optional<int> baud = lineSpeed(v);
                 if (!baud)

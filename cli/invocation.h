@@ -36,7 +36,8 @@ struct Invocation {
     bool json = false;
     bool keepGoing = false;
     bool dryRun = false;
-    QStringList words; // the command, or a subcommand and its words
+    QString recordPath; // --record: the session is appended there
+    QStringList words;  // the command, or a subcommand and its words
 };
 
 // The options before the command, then PELMORA_PORT and PELMORA_BAUD for those not given (environment

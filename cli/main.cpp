@@ -3,6 +3,7 @@
 #include "codec.h"
 #include "command_data.h"
 #include "command_line.h"
+#include "decode.h"
 #include "invocation.h"
 #include "line_record.h"
 #include "line_source.h"
@@ -227,6 +228,7 @@ const Subcommand kSubcommands[] = {
     {"list", "pelmora-cli list", runList},
     {"list-ports", "pelmora-cli [--json] list-ports", runListPorts},
     {"completion", "pelmora-cli completion bash|zsh|fish", runCompletion},
+    {"decode", "pelmora-cli [--json] decode FILE", RunDecode},
 };
 
 QStringList usageLines()

@@ -4,6 +4,7 @@
 #include "command_data.h"
 #include "commands.h"
 #include "qt_serial_port.h"
+#include "record.h"
 #include "transaction_engine.h"
 
 #include <QCoreApplication>
@@ -90,8 +91,14 @@ bool Session::open()
         m_report.fail(kExitPort, QStringLiteral("port"), message);
         return false;
     }
-    m_port = std::move(port);
+    QString recordError;
+    m_port = RecordingOrPlain(std::move(port), m_inv.recordPath, &recordError);
+    if (!m_port) {
+        m_report.fail(kExitUsage, QStringLiteral("usage"), recordError);
+        return false;
+    }
     m_engine = std::make_unique<TransactionEngine>(*m_port);
+    RecordTransactions(*m_port, *m_engine);
 #ifdef Q_OS_UNIX
     if (g_interruptPipe[0] >= 0) {
         auto* notifier = new QSocketNotifier(g_interruptPipe[0], QSocketNotifier::Read);

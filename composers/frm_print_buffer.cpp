@@ -155,7 +155,7 @@ FrmPrintBuffer::FrmPrintBuffer(Common& common, DialogService& dialogs, QWidget* 
         m_model.printDataMode()
             ? QStringLiteral("Composes the print data of command 41h. The data is sent when this window "
                              "closes: a control sequence button closes it with its sequence, Ctrl+W or the "
-                             "close box with the text as it stood when the window opened.")
+                             "close box with the text as it stands.")
             : QStringLiteral("Composes the internal image data of command 42h: >>> sends it. Ctrl+W or the "
                              "close box closes the window."));
     showOrientation();

@@ -4,8 +4,11 @@
 #include "dot_grid_widget.h"
 
 #include "dot_grid.h"
+#include "dot_grid_accessible.h"
 
+#include <QAccessible>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -34,6 +37,7 @@ const QColor kBorderColour(112, 112, 112);
 const QColor kGuideColour(0, 0, 200);
 const QColor kRowSelectorColour(0, 200, 0);
 const QColor kColumnSelectorColour(220, 0, 0);
+constexpr int kCursorWidthPx = 3;
 
 // Every line of the grid is one pixel wide and runs along a row or a column: filled as a rectangle, the
 // same pixels as a pen draws, in a fraction of the time (the grid has over a hundred).
@@ -53,16 +57,156 @@ DotGridWidget::DotGridWidget(DotGrid& grid, Style style, QWidget* parent)
     : QWidget(parent), m_grid(grid), m_style(std::move(style))
 {
     m_style.pitchPx = std::max(m_style.pitchPx, 4);
+    DotGridAccessible::install();
     setObjectName(QStringLiteral("DotGrid"));
     setAccessibleName(QStringLiteral("Dot grid"));
-    setAccessibleDescription(QString::fromLatin1(kHintText));
+    setAccessibleDescription(QString::fromLatin1(kHintText) + QStringLiteral(". ") +
+                             QString::fromLatin1(kKeysText));
+    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     updateMargins();
+    m_reportedDots.resize(static_cast<size_t>(m_grid.cellCount()));
+    for (int i = 0; i < m_grid.cellCount(); ++i)
+        m_reportedDots[static_cast<size_t>(i)] = m_grid.DotState(i);
+    m_reportedColumns = m_grid.usableColumns();
+    m_reportedRows = m_grid.usableRows();
     QPointer<DotGridWidget> self(this);
     m_grid.setChangeListener([self] {
         if (self)
-            self->update();
+            self->gridChanged();
     });
+}
+
+int DotGridWidget::cursorIndex() const
+{
+    if (m_grid.usableColumns() <= 0 || m_grid.usableRows() <= 0)
+        return -1;
+    return m_grid.index(m_cursorColumn, m_cursorRow);
+}
+
+void DotGridWidget::resetCursor()
+{
+    moveCursorTo(0, 0);
+}
+
+void DotGridWidget::moveCursorTo(int column, int row)
+{
+    column = std::clamp(column, 0, std::max(m_grid.usableColumns() - 1, 0));
+    row = std::clamp(row, 0, std::max(m_grid.usableRows() - 1, 0));
+    if (column == m_cursorColumn && row == m_cursorRow)
+        return;
+    m_cursorColumn = column;
+    m_cursorRow = row;
+    update();
+    reportCursor();
+}
+
+void DotGridWidget::clickCell(int column, int row)
+{
+    const int index = m_grid.index(column, row);
+    if (!m_grid.cellVisible(index))
+        return;
+    moveCursorTo(column, row);
+    m_grid.Lbldot_Click(index);
+}
+
+QString DotGridWidget::accessibleTitle() const
+{
+    return QStringLiteral("%1 %2 x %3")
+        .arg(accessibleName())
+        .arg(m_grid.usableColumns())
+        .arg(m_grid.usableRows());
+}
+
+QString DotGridWidget::cellName(int column, int row) const
+{
+    const bool on = m_grid.DotState(m_grid.index(column, row)) == 1;
+    return QStringLiteral("Row %1, column %2, %3")
+        .arg(row)
+        .arg(column)
+        .arg(on ? QStringLiteral("on") : QStringLiteral("off"));
+}
+
+void DotGridWidget::gridChanged()
+{
+    // The usable area may have shrunk under the cursor.
+    const int column = std::min(m_cursorColumn, std::max(m_grid.usableColumns() - 1, 0));
+    const int row = std::min(m_cursorRow, std::max(m_grid.usableRows() - 1, 0));
+    const bool cursorMoved = column != m_cursorColumn || row != m_cursorRow;
+    m_cursorColumn = column;
+    m_cursorRow = row;
+    update();
+
+    const bool resized = m_grid.usableColumns() != m_reportedColumns || m_grid.usableRows() != m_reportedRows;
+    m_reportedColumns = m_grid.usableColumns();
+    m_reportedRows = m_grid.usableRows();
+    if (!QAccessible::isActive()) {
+        for (int i = 0; i < m_grid.cellCount(); ++i)
+            m_reportedDots[static_cast<size_t>(i)] = m_grid.DotState(i);
+        return;
+    }
+    if (resized) {
+        QAccessibleTableModelChangeEvent reset(this, QAccessibleTableModelChangeEvent::ModelReset);
+        QAccessible::updateAccessibility(&reset);
+        QAccessibleEvent renamed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&renamed);
+    }
+    std::vector<int> changed;
+    for (int i = 0; i < m_grid.cellCount(); ++i) {
+        const std::int16_t now = m_grid.DotState(i);
+        auto& told = m_reportedDots[static_cast<size_t>(i)];
+        if (now == told)
+            continue;
+        told = now;
+        if (m_grid.cellVisible(i))
+            changed.push_back(i);
+    }
+    // A cell, a row or a column is told cell by cell. Fill All or Clear All would be hundreds of events
+    // that a screen reader works through one by one long after the key: the table says its data changed,
+    // and the cursor cell, the one a screen reader speaks of, is told as well.
+    const int cursor = cursorIndex();
+    if (static_cast<int>(changed.size()) > std::max(m_grid.rows(), m_grid.columns())) {
+        QAccessibleTableModelChangeEvent data(this, QAccessibleTableModelChangeEvent::DataChanged);
+        data.setFirstRow(0);
+        data.setFirstColumn(0);
+        data.setLastRow(m_grid.usableRows() - 1);
+        data.setLastColumn(m_grid.usableColumns() - 1);
+        QAccessible::updateAccessibility(&data);
+        const bool cursorChanged = std::find(changed.begin(), changed.end(), cursor) != changed.end();
+        changed.clear();
+        if (cursorChanged)
+            changed.push_back(cursor);
+    }
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(this);
+    QAccessibleTableInterface* cells = table ? table->tableInterface() : nullptr;
+    for (const int i : changed) {
+        QAccessibleInterface* cell = cells ? cells->cellAt(m_grid.rowOf(i), m_grid.columnOf(i)) : nullptr;
+        if (!cell)
+            continue;
+        QAccessible::State checked;
+        checked.checked = true;
+        QAccessibleStateChangeEvent stateChanged(cell, checked);
+        QAccessible::updateAccessibility(&stateChanged);
+        QAccessibleEvent renamed(cell, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&renamed);
+    }
+    if (cursorMoved || resized)
+        reportCursor();
+}
+
+// The cursor cell is the focused object inside the grid, as the current cell of a table is.
+void DotGridWidget::reportCursor()
+{
+    if (!hasFocus() || !QAccessible::isActive() || cursorIndex() < 0)
+        return;
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(this);
+    QAccessibleTableInterface* cells = table ? table->tableInterface() : nullptr;
+    if (!cells)
+        return;
+    if (QAccessibleInterface* cell = cells->cellAt(m_cursorRow, m_cursorColumn)) {
+        QAccessibleEvent focused(cell, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focused);
+    }
 }
 
 void DotGridWidget::updateMargins()
@@ -201,6 +345,19 @@ void DotGridWidget::paintEvent(QPaintEvent* event)
         }
     }
 
+    // The cursor cell, while the grid has the focus: a frame in the highlight colour over the cell's border,
+    // seen on a set dot as on a clear one.
+    if (hasFocus() && cursorIndex() >= 0) {
+        const QRect cell = cellRect(cursorIndex());
+        const QColor highlight = palette().color(QPalette::Highlight);
+        const int w = kCursorWidthPx;
+        const QRect outer = cell.adjusted(-1, -1, 1, 1);
+        painter.fillRect(outer.left(), outer.top(), outer.width(), w, highlight);
+        painter.fillRect(outer.left(), outer.bottom() - w + 1, outer.width(), w, highlight);
+        painter.fillRect(outer.left(), outer.top(), w, outer.height(), highlight);
+        painter.fillRect(outer.right() - w + 1, outer.top(), w, outer.height(), highlight);
+    }
+
     if (m_style.outline) {
         painter.setPen(Qt::black);
         painter.drawRect(outlineRect().adjusted(0, 0, -1, -1));
@@ -260,6 +417,8 @@ void DotGridWidget::mousePressEvent(QMouseEvent* event)
         return;
     }
     m_pressed = hitTest(event->position().toPoint());
+    if (m_pressed.kind == Hit::Cell)
+        moveCursorTo(m_grid.columnOf(m_pressed.index), m_grid.rowOf(m_pressed.index));
     click(m_pressed);
     event->accept();
 }
@@ -314,6 +473,123 @@ void DotGridWidget::mouseDoubleClickEvent(QMouseEvent* event)
         break;
     }
     event->accept();
+}
+
+// Each key does what a gesture of the mouse does, through the same handler: Space is a click on the cursor
+// cell; R and C are clicks on the selectors of its row and column; Shift+R and Shift+C are their
+// double-clicks, which click first and then clear, as the mouse's do. Selectors that are hidden take no key.
+bool DotGridWidget::handleKey(const QKeyEvent& key, bool act)
+{
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    const int index = cursorIndex();
+    if (index < 0)
+        return false;
+    const int lastColumn = m_grid.usableColumns() - 1;
+    const int lastRow = m_grid.usableRows() - 1;
+    int column = m_cursorColumn;
+    int row = m_cursorRow;
+    if (modifiers == Qt::NoModifier) {
+        switch (key.key()) {
+        case Qt::Key_Left:
+            column = std::max(column - 1, 0);
+            break;
+        case Qt::Key_Right:
+            column = std::min(column + 1, lastColumn);
+            break;
+        case Qt::Key_Up:
+            row = std::max(row - 1, 0);
+            break;
+        case Qt::Key_Down:
+            row = std::min(row + 1, lastRow);
+            break;
+        case Qt::Key_Home:
+            column = 0;
+            break;
+        case Qt::Key_End:
+            column = lastColumn;
+            break;
+        case Qt::Key_Space:
+            if (act)
+                m_grid.Lbldot_Click(index);
+            return true;
+        case Qt::Key_R:
+            if (act && m_grid.rowSelectorVisible(row))
+                m_grid.lblHorizontal_Click(row);
+            return true;
+        case Qt::Key_C:
+            if (act && m_grid.columnSelectorVisible(column))
+                m_grid.LblVertical_Click(column);
+            return true;
+        default:
+            return false;
+        }
+    } else if (modifiers == Qt::ShiftModifier) {
+        switch (key.key()) {
+        case Qt::Key_R:
+            if (act && m_grid.rowSelectorVisible(row)) {
+                m_grid.lblHorizontal_Click(row);
+                m_grid.lblHorizontal_DblClick(row);
+            }
+            return true;
+        case Qt::Key_C:
+            if (act && m_grid.columnSelectorVisible(column)) {
+                m_grid.LblVertical_Click(column);
+                m_grid.LblVertical_DblClick(column);
+            }
+            return true;
+        default:
+            return false;
+        }
+    } else if (modifiers == Qt::ControlModifier) {
+        switch (key.key()) {
+        case Qt::Key_Home:
+            column = 0;
+            row = 0;
+            break;
+        case Qt::Key_End:
+            column = lastColumn;
+            row = lastRow;
+            break;
+        default:
+            return false;
+        }
+    } else {
+        return false;
+    }
+    if (act)
+        moveCursorTo(column, row);
+    return true;
+}
+
+void DotGridWidget::keyPressEvent(QKeyEvent* event)
+{
+    if (handleKey(*event, true))
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+bool DotGridWidget::event(QEvent* event)
+{
+    // The grid's letters are its own while it has the focus, before any shortcut of the window.
+    if (event->type() == QEvent::ShortcutOverride && handleKey(*static_cast<QKeyEvent*>(event), false)) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void DotGridWidget::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+    reportCursor();
+}
+
+void DotGridWidget::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void DotGridWidget::changeEvent(QEvent* event)

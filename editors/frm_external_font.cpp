@@ -183,6 +183,7 @@ void FrmExternalFont::Form_Activate()
         m_opt24dot->setChecked(true);
     }
     applySize();
+    m_gridWidget->resetCursor();
 }
 
 // LastDotIndex, the frame caption, a clear drawing, and the cells and selectors of the size.

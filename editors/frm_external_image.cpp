@@ -194,6 +194,7 @@ void FrmExternalImage::Form_Activate()
         for (int r = 0; r < kRows; ++r)
             m_grid.setRowSelectorVisible(r, false);
     }
+    m_gridWidget->resetCursor();
     enterCoordinates();
 }
 

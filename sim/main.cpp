@@ -1,5 +1,6 @@
 // pelmora-unit: a simulated rewritable-card unit on a pseudo-terminal.
 #include "charset.h"
+#include "replay_program.h"
 #include "unit_options.h"
 #include "unit_program.h"
 
@@ -28,6 +29,15 @@ int main(int argc, char* argv[])
         break;
     }
 
+    if (!parsed.options.replay.isEmpty()) {
+        pelmora::sim::ReplayProgram replay(parsed.options);
+        QString error;
+        if (const int status = replay.start(&error); status != 0) {
+            std::fprintf(stderr, "pelmora-unit: %s\n", qPrintable(error));
+            return status;
+        }
+        return QCoreApplication::exec();
+    }
     QString error;
     if (!parsed.options.codepage.isEmpty() &&
         !pelmora::Charset::selectSystem(parsed.options.codepage, &error)) {

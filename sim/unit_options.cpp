@@ -148,6 +148,18 @@ ParsedOptions ParseUnitOptions(const QStringList& arguments)
                     "FILE"),
         flag("exit-on-eof", "End when standard input closes (default: keep running)."),
         flag("quiet", "Do not log traffic on standard error."),
+        valueOption("replay",
+                    "Play back the unit's side of a recorded session (pelmora-cli --record, the console's "
+                    "Record Session...): each request equal to the recording's next is answered with the "
+                    "recorded bytes, one that differs is told and not answered. Ends when the host closes "
+                    "the line after the recording (or within a session), on quit or on SIGTERM, and exits "
+                    "0 only when all of it was replayed. The options of the simulated unit and its faults "
+                    "are not used.",
+                    "FILE"),
+        valueOption("replay-speed",
+                    "With --replay: the recorded pauses times X (default 1; 0 answers at once, 2 takes "
+                    "twice as long).",
+                    "X"),
         valueOption("reject-every", "Fault: answer every Nth request with the bare reject 10h.", "N"),
         valueOption("resend",
                     "Fault: ask for a resend (15h) N times before answering each request; "
@@ -223,6 +235,15 @@ ParsedOptions ParseUnitOptions(const QStringList& arguments)
     o.facePng = parser.value(QStringLiteral("face-png"));
     o.exitOnEof = parser.isSet(QStringLiteral("exit-on-eof"));
     o.quiet = parser.isSet(QStringLiteral("quiet"));
+    o.replay = parser.value(QStringLiteral("replay"));
+    if (parser.isSet(QStringLiteral("replay-speed"))) {
+        bool ok = false;
+        o.replaySpeed = parser.value(QStringLiteral("replay-speed")).toDouble(&ok);
+        if (!ok || !(o.replaySpeed >= 0) || o.replaySpeed > 1000)
+            return fail(QStringLiteral("--replay-speed takes a number from 0 to 1000, such as 0, 0.5 or 2."));
+        if (o.replay.isEmpty())
+            return fail(QStringLiteral("--replay-speed goes with --replay FILE."));
+    }
 
     if (parser.isSet(QStringLiteral("resend"))) {
         const QString value = parser.value(QStringLiteral("resend"));

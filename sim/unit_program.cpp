@@ -5,17 +5,15 @@
 #include "commands.h"
 #include "console_output.h"
 #include "pty_line.h"
+#include "unit_link.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pelmora::sim {
@@ -45,40 +43,6 @@ QString bytesForLog(const QByteArray& bytes)
     if (bytes.size() > kLoggedBytes)
         text += QStringLiteral(" ... (%1 bytes)").arg(bytes.size());
     return text;
-}
-
-// The target of the symbolic link at path; empty when nothing or something else is there (why, when
-// asked).
-QString linkTarget(const QString& path, QString* what = nullptr)
-{
-    const QByteArray local = QFile::encodeName(path);
-    struct stat st {};
-    if (::lstat(local.constData(), &st) != 0) {
-        if (what)
-            what->clear();
-        return {};
-    }
-    if (!S_ISLNK(st.st_mode)) {
-        if (what)
-            *what = S_ISREG(st.st_mode)   ? QStringLiteral("it is a regular file")
-                    : S_ISDIR(st.st_mode) ? QStringLiteral("it is a directory")
-                                          : QStringLiteral("it is not a symbolic link");
-        return {};
-    }
-    QByteArray target(4096, '\0');
-    const ssize_t n = ::readlink(local.constData(), target.data(), static_cast<size_t>(target.size()));
-    target.resize(n > 0 ? n : 0);
-    if (what)
-        *what = QStringLiteral("it is a symbolic link to %1").arg(QFile::decodeName(target));
-    return QFile::decodeName(target);
-}
-
-// What the unit may replace: a link it could have made itself (to a pseudo-terminal, perhaps that of a
-// unit that ended without removing it). Anything else at the path belongs to someone else.
-bool isUnitLink(const QString& target)
-{
-    static const QRegularExpression pty(QStringLiteral("^/dev/pts/[0-9]+$"));
-    return pty.match(target).hasMatch();
 }
 
 } // namespace
@@ -114,32 +78,16 @@ UnitProgram::UnitProgram(UnitOptions options, QObject* parent)
 
 UnitProgram::~UnitProgram()
 {
-    // Only while it still leads to this unit's device: whatever took its place meanwhile stays.
-    if (!m_options.link.isEmpty() && linkTarget(m_options.link) == m_line->devicePath())
-        QFile::remove(m_options.link);
+    RemoveUnitLink(m_options.link, m_line->devicePath());
 }
 
 bool UnitProgram::start(QString* error)
 {
     if (!m_line->open(error))
         return false;
-    if (!m_options.link.isEmpty()) {
-        QString what;
-        const QString target = linkTarget(m_options.link, &what);
-        if (!what.isEmpty() && !isUnitLink(target)) {
-            *error = QStringLiteral("Cannot make the link %1: %2; only a symbolic link to a pseudo-terminal "
-                                    "is replaced.")
-                         .arg(m_options.link, what);
-            m_options.link.clear();
-            return false;
-        }
-        if (!what.isEmpty())
-            QFile::remove(m_options.link);
-        if (!QFile::link(m_line->devicePath(), m_options.link)) {
-            *error = QStringLiteral("Cannot make the link %1.").arg(m_options.link);
-            m_options.link.clear();
-            return false;
-        }
+    if (!m_options.link.isEmpty() && !MakeUnitLink(m_options.link, m_line->devicePath(), error)) {
+        m_options.link.clear();
+        return false;
     }
     if (::pipe(g_signalPipe) == 0) {
         ::fcntl(g_signalPipe[0], F_SETFD, FD_CLOEXEC);

@@ -2,13 +2,18 @@
 // clicks and double-clicks onto cells and selectors.
 #include "dot_grid.h"
 #include "dot_grid_widget.h"
+#include "grid_gestures.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace pelmora;
+using namespace pelmora::test;
 
 namespace {
 QString repeated(const QString& text, int times)
@@ -33,13 +38,6 @@ QString columnStates(const DotGrid& grid, int column)
     return out;
 }
 
-// A double-click as the window system delivers it (press, release, press within the interval), so the
-// widget sees what an operator's double-click produces.
-void doubleClickAt(QWidget* widget, QPoint pos)
-{
-    QWidget* top = widget->window();
-    QTest::mouseDClick(top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, pos));
-}
 } // namespace
 
 class TestDotGrid : public QObject {
@@ -282,6 +280,182 @@ private Q_SLOTS:
         send(QEvent::MouseButtonRelease, second);
         QCOMPARE(columnStates(grid, 0), column0);
         QCOMPARE(grid.setCount(), setCount);
+    }
+
+    // --- the keyboard ---
+
+    // The same drawing by keys and by mouse gives the same dots and the same bytes.
+    void keysDrawAsTheMouseDoes_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("usableColumns");
+        QTest::addColumn<int>("usableRows");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("mouse");
+        QTest::addColumn<QString>("bytes"); // the usable area encoded, 8 rows to a band
+        QTest::newRow("Space at the origin") << 8 << 4 << 4 << 8 << "Space"
+                                             << "cell:0,0"
+                                             << "01000000";
+        QTest::newRow("arrows, then Space") << 8 << 4 << 4 << 8 << "Right Down Down Space"
+                                            << "cell:1,2"
+                                            << "00040000";
+        QTest::newRow("Space twice clears") << 8 << 4 << 4 << 8 << "Space Space"
+                                            << ""
+                                            << "00000000";
+        QTest::newRow("the cursor stops at the edges")
+            << 8 << 4 << 4 << 8 << "Left Up Space End End Right Space Ctrl+End Down Right Space"
+            << "cell:0,0 cell:3,0 cell:3,7"
+            << "01000081";
+        QTest::newRow("Ctrl+Home goes back to the origin") << 8 << 4 << 4 << 8 << "Ctrl+End Ctrl+Home Space"
+                                                           << "cell:0,0"
+                                                           << "01000000";
+        QTest::newRow("Home goes to the first column") << 8 << 4 << 4 << 8 << "Ctrl+End Home Space"
+                                                       << "cell:0,7"
+                                                       << "80000000";
+        QTest::newRow("R is a click on the row selector") << 8 << 4 << 4 << 8 << "Down R"
+                                                          << "row:1"
+                                                          << "02020202";
+        QTest::newRow("Shift+R is a double-click on it")
+            << 8 << 4 << 4 << 8 << "Space Right Space Down Space Up Shift+R"
+            << "cell:0,0 cell:1,0 cell:1,1 rowdbl:0"
+            << "00020000";
+        QTest::newRow("C is a click on the column selector") << 8 << 4 << 4 << 8 << "End C"
+                                                             << "col:3"
+                                                             << "000000FF";
+        QTest::newRow("Shift+C is a double-click on it") << 8 << 4 << 4 << 8 << "C Down Space Shift+C Right C"
+                                                         << "col:0 cell:0,1 coldbl:0 col:1"
+                                                         << "00FF0000";
+        QTest::newRow("cut area: the cursor stays inside")
+            << 40 << 40 << 10 << 16 << "Ctrl+End Right Down Space"
+            << "cell:9,15" << QStringLiteral("0000").repeated(9) + "0080";
+        QTest::newRow("cut area: a row reaches its usable columns") << 40 << 40 << 3 << 8 << "Down Down R"
+                                                                    << "row:2"
+                                                                    << "040404";
+    }
+    void keysDrawAsTheMouseDoes()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, columns);
+        QFETCH(int, usableColumns);
+        QFETCH(int, usableRows);
+        QFETCH(QString, keys);
+        QFETCH(QString, mouse);
+        QFETCH(QString, bytes);
+        DotGrid byKeys(rows, columns);
+        DotGrid byMouse(rows, columns);
+        byKeys.setUsableArea(usableColumns, usableRows);
+        byMouse.setUsableArea(usableColumns, usableRows);
+        DotGridWidget keyWidget(byKeys, {11, QStringLiteral("Origin (0,0)"), true});
+        DotGridWidget mouseWidget(byMouse, {11, QStringLiteral("Origin (0,0)"), true});
+        mouseWidget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&mouseWidget));
+        pressKeys(&keyWidget, keys);
+        useMouse(mouseWidget, mouse);
+        const int bands = usableRows / 8;
+        QCOMPARE(byKeys.EncodeDotColumns(rows, usableColumns, bands), bytes);
+        QCOMPARE(byMouse.EncodeDotColumns(rows, usableColumns, bands), bytes);
+        for (int i = 0; i < byKeys.cellCount(); ++i)
+            QCOMPARE(byKeys.DotState(i), byMouse.DotState(i));
+    }
+
+    // Line mode hides the row selectors of a full column: their key does nothing either.
+    void hiddenSelectorsTakeNoKeys()
+    {
+        DotGrid grid(40, 40);
+        grid.setUsableArea(1, 40);
+        for (int r = 0; r < 40; ++r)
+            grid.setRowSelectorVisible(r, false);
+        DotGridWidget widget(grid, {11, QStringLiteral("Origin (0,0)"), true});
+        pressKeys(&widget, QStringLiteral("R Down Shift+R"));
+        QCOMPARE(grid.setCount(), 0);
+        pressKeys(&widget, QStringLiteral("C"));
+        QCOMPARE(grid.setCount(), 40);
+    }
+
+    // One focus stop; the cursor starts at the origin, follows a click and is drawn only with the focus.
+    void cursorIsAFocusStopDrawnWhereItIs()
+    {
+        QWidget window;
+        auto* before = new QPushButton(QStringLiteral("before"), &window);
+        DotGrid grid(24, 24);
+        auto* widget = new DotGridWidget(grid, {16, QStringLiteral("Origin(0,0)"), false}, &window);
+        auto* after = new QPushButton(QStringLiteral("after"), &window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(before);
+        layout->addWidget(widget);
+        layout->addWidget(after);
+        window.show();
+        // Without a window manager (Xvfb) nothing activates a window but the program itself.
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), widget);
+        QCOMPARE(widget->cursorIndex(), 0);
+        const QColor highlight = widget->palette().color(QPalette::Highlight);
+        QCOMPARE(widget->grab().toImage().pixelColor(widget->cellRect(0).topLeft()), highlight);
+        // The arrows stay in the grid; Tab leaves it.
+        QTest::keyClick(widget, Qt::Key_Down);
+        QTest::keyClick(widget, Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget(), widget);
+        QCOMPARE(widget->cursorIndex(), grid.index(1, 1));
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->cellRect(grid.index(5, 7)).center());
+        QCOMPARE(widget->cursorIndex(), grid.index(5, 7));
+        QTest::keyClick(widget, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), after);
+        const QImage unfocused = widget->grab().toImage();
+        QCOMPARE(unfocused.pixelColor(widget->cellRect(grid.index(5, 7)).topLeft()), QColor(112, 112, 112));
+        // A smaller area pulls the cursor inside it.
+        grid.setUsableArea(4, 4);
+        QCOMPARE(widget->cursorIndex(), grid.index(3, 3));
+    }
+
+    // For assistive technology the grid is a table of its usable cells, named and checked by their dots.
+    // (What it reports as it changes is heard through AT-SPI, in tests/atspi.)
+    void assistiveTechnologyReadsATable()
+    {
+        QWidget window;
+        DotGrid grid(24, 24);
+        auto* widget = new DotGridWidget(grid, {16, QStringLiteral("Origin(0,0)"), false}, &window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(widget);
+        window.show();
+        // Without a window manager (Xvfb) nothing activates a window but the program itself.
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        widget->setFocus();
+
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(table && table->tableInterface());
+        QCOMPARE(table->role(), QAccessible::Table);
+        QCOMPARE(table->text(QAccessible::Name), QStringLiteral("Dot grid 24 x 24"));
+        QVERIFY(table->text(QAccessible::Description).contains(QLatin1String("Shift+R")));
+        QCOMPARE(table->childCount(), 576);
+        QAccessibleInterface* cell = table->tableInterface()->cellAt(2, 1);
+        QCOMPARE(cell->role(), QAccessible::Cell);
+        QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("Row 2, column 1, off"));
+        QCOMPARE(table->indexOfChild(cell), 2 * 24 + 1);
+        QCOMPARE(table->child(2 * 24 + 1), cell);
+
+        // The cursor cell is the table's focused cell; Space checks it.
+        QTest::keyClick(widget, Qt::Key_Right);
+        QTest::keyClick(widget, Qt::Key_Down);
+        QTest::keyClick(widget, Qt::Key_Down);
+        QVERIFY(cell->state().focused);
+        QCOMPARE(table->focusChild(), cell);
+        QTest::keyClick(widget, Qt::Key_Space);
+        QVERIFY(cell->state().checked);
+        QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("Row 2, column 1, on"));
+
+        // The 16 dot size: a smaller table, with a new name.
+        grid.setUsableArea(16, 16);
+        QCOMPARE(table->text(QAccessible::Name), QStringLiteral("Dot grid 16 x 16"));
+        QCOMPARE(table->tableInterface()->rowCount(), 16);
+        QCOMPARE(table->childCount(), 256);
+        QVERIFY(!table->tableInterface()->cellAt(16, 0));
     }
 
     void paintsSetBlackClearInWindowColourAndSelectors()

@@ -5,6 +5,7 @@
 #include "composer_window.h"
 #include "dot_grid_widget.h"
 #include "frm_external_font.h"
+#include "grid_gestures.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -290,6 +291,21 @@ private Q_SLOTS:
         DotGridWidget* widget = e.window->gridWidget();
         QTest::mouseClick(widget, Qt::LeftButton, {}, widget->cellRect(24 + 8).center());
         QVERIFY(e.next().startsWith(QStringLiteral("0,0,000000000100")));
+    }
+
+    // The keys draw on the grid as the mouse does; every opening starts the cursor at the origin again.
+    void keysReachTheDataAndEachOpeningStartsAtTheOrigin()
+    {
+        Editor e(true);
+        DotGridWidget* widget = e.window->gridWidget();
+        QCOMPARE(widget->cursorIndex(), 0);
+        pelmora::test::pressKeys(widget, QStringLiteral("Right Down Space"));
+        QVERIFY(e.next().startsWith(QStringLiteral("0,0,000000020000")));
+        QVERIFY(!e.window->isVisible());
+        e.window->resetForReopening();
+        e.window->show();
+        QCOMPARE(widget->cursorIndex(), 0);
+        QCOMPARE(e.window->grid().setCount(), 0);
     }
 
     void closeBoxLeavesTheOpeningData()
