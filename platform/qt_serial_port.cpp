@@ -105,6 +105,11 @@ QByteArray QtSerialPortService::readAll()
     return m_open ? m_open->readAll() : QByteArray();
 }
 
+qint64 QtSerialPortService::bytesToWrite() const
+{
+    return m_open ? m_open->bytesToWrite() : 0;
+}
+
 bool QtSerialPortService::waitUntilReady()
 {
     if (m_open != m_network || !m_network->isOpen())

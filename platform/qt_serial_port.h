@@ -28,6 +28,7 @@ public:
     void discardOutput() override;
     bool write(const QByteArray& bytes) override;
     QByteArray readAll() override;
+    [[nodiscard]] qint64 bytesToWrite() const override;
 
     // Waits, processing events, until an opened network port carries data (true) or has failed (false,
     // errorText() says why); a local device answers at once. For programs without a window, where a
