@@ -1,21 +1,20 @@
 #include "decode.h"
 
-#include "codec.h"
-#include "command_syntax.h"
-#include "commands.h"
 #include "invocation.h"
+#include "line_decoder.h"
+#include "pcapng_writer.h"
 #include "report.h"
-#include "response.h"
 #include "session_file.h"
 
+#include <QFile>
 #include <QJsonObject>
 #include <QTextStream>
+
+#include <memory>
 
 namespace pelmora::cli {
 
 namespace {
-
-constexpr double kUsPerSecond = 1e6;
 
 QString headerText(const QJsonObject& header)
 {
@@ -24,52 +23,6 @@ QString headerText(const QJsonObject& header)
     const auto field = [&header](const char* name) { return header.value(QLatin1String(name)).toString(); };
     return QStringLiteral("session %1 %2 %3 on %4 at %5")
         .arg(field("time"), field("program"), field("version"), field("port"), field("settings"));
-}
-
-// A frame STX .. ETX BCC starting at `from`, its block check correct.
-bool isFrame(const QByteArray& bytes, qsizetype from)
-{
-    const qsizetype n = bytes.size();
-    if (n - from < 4 || bytes.at(from) != '\x02' || bytes.at(n - 2) != '\x03')
-        return false;
-    char bcc = 0;
-    for (qsizetype i = from + 1; i < n - 1; ++i)
-        bcc = static_cast<char>(bcc ^ bytes.at(i));
-    return bcc == bytes.at(n - 1);
-}
-
-// What a chunk that is one whole packet means; empty for pieces and anything else.
-QString chunkMeaning(const LineChunk& chunk)
-{
-    const QByteArray& b = chunk.bytes;
-    if (chunk.direction == LineDirection::ToUnit) {
-        if (!isFrame(b, 0))
-            return {};
-        const CommandInfo* command = FindCommand(static_cast<std::uint8_t>(b.at(1)));
-        return QStringLiteral("request %1h %2")
-            .arg(HexByte(static_cast<std::uint8_t>(b.at(1))),
-                 command ? CaptionWithoutCode(*command) : QStringLiteral("?"));
-    }
-    if (b == QByteArray(1, '\x10'))
-        return QStringLiteral("reject");
-    if (b == QByteArray(1, '\x15'))
-        return QStringLiteral("resend request");
-    if (b.size() < 6 || b.at(0) != '\x06' || !isFrame(b, 1))
-        return {};
-    const auto code = static_cast<std::uint8_t>(b.at(2));
-    return QStringLiteral("answer %1h: %2")
-        .arg(HexByte(code), DecodeResponseLine(BytesToHex(b), AnswerLabel(code)).trimmed());
-}
-
-QString chunkText(const LineChunk& chunk)
-{
-    QString text = QStringLiteral("%1 %2 %3")
-                       .arg(static_cast<double>(chunk.monotonicUs) / kUsPerSecond, 12, 'f', 6)
-                       .arg(QLatin1String(LineDirectionName(chunk.direction)), -9)
-                       .arg(SpacedHex(BytesToHex(chunk.bytes)).trimmed());
-    if (const QString meaning = chunkMeaning(chunk); !meaning.isEmpty())
-        text += QStringLiteral("  (%1)").arg(meaning);
-    return text;
 }
 
 QString transactionText(const QJsonObject& t)
@@ -86,9 +39,17 @@ int RunDecode(const Invocation& inv, const ErrorReport& report)
 {
     bool json = inv.json;
     QString path;
-    for (const QString& w : inv.words.mid(1)) {
+    QString pcapPath;
+    const QStringList words = inv.words.mid(1);
+    for (int i = 0; i < words.size(); ++i) {
+        const QString& w = words.at(i);
         if (w == QLatin1String("--json")) {
             json = true;
+        } else if (w == QLatin1String("--pcap")) {
+            if (i + 1 >= words.size())
+                return report.fail(kExitUsage, QStringLiteral("usage"),
+                                   QStringLiteral("decode: --pcap needs a FILE"));
+            pcapPath = words.at(++i);
         } else if (w.startsWith(QLatin1String("--"))) {
             return report.fail(kExitUsage, QStringLiteral("usage"),
                                QStringLiteral("decode: %1: unknown option").arg(Excerpt(w)));
@@ -105,7 +66,26 @@ int RunDecode(const Invocation& inv, const ErrorReport& report)
     if (!ReadSessionFile(path, &contents, &error))
         return report.fail(kExitUsage, QStringLiteral("usage"),
                            QStringLiteral("decode: %1: %2").arg(path, error));
+    QFile pcapFile(pcapPath);
+    std::unique_ptr<PcapngWriter> pcap;
+    if (!pcapPath.isEmpty()) {
+        if (!pcapFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return report.fail(
+                kExitUsage, QStringLiteral("usage"),
+                QStringLiteral("decode: --pcap: %1: %2").arg(pcapPath, pcapFile.errorString()));
+        pcap = std::make_unique<PcapngWriter>(pcapFile);
+        pcap->begin(QStringLiteral("pelmora-cli decode ") + QLatin1String(PELMORA_VERSION));
+    }
     QTextStream out(stdout);
+    bool pcapFailed = false;
+    const auto print = [&](const std::vector<LineRecord>& records) {
+        for (const LineRecord& r : records) {
+            out << (json ? QString::fromUtf8(pelmora::JsonLine(LineRecordJson(r))) : LineRecordText(r))
+                << '\n';
+            if (pcap && !pcapFailed && !pcap->write(r))
+                pcapFailed = true;
+        }
+    };
     for (const RecordedSession& session : contents.sessions) {
         if (json) {
             if (!session.header.isEmpty())
@@ -113,17 +93,27 @@ int RunDecode(const Invocation& inv, const ErrorReport& report)
         } else {
             out << headerText(session.header) << '\n';
         }
+        // The chunks go through the monitor's own decoder with their recorded times, so a frame the line
+        // left open through a quiet spell ends where it ended live.
+        LineDecoder decoder;
         for (const RecordedSession::Entry& entry : session.order) {
             if (entry.transaction) {
                 const QJsonObject& t = session.transactions.at(static_cast<size_t>(entry.index));
                 out << (json ? QString::fromUtf8(pelmora::JsonLine(t)) : transactionText(t)) << '\n';
             } else {
                 const LineChunk& c = session.chunks.at(static_cast<size_t>(entry.index));
-                out << (json ? QString::fromUtf8(pelmora::JsonLine(ChunkJson(c))) : chunkText(c)) << '\n';
+                print(decoder.flush(c.monotonicUs));
+                print(decoder.feed(c));
             }
         }
+        print(decoder.finish());
     }
     out.flush();
+    if (pcap)
+        pcapFile.close();
+    if (pcapFailed)
+        return report.fail(kExitUsage, QStringLiteral("usage"),
+                           QStringLiteral("decode: --pcap: %1: %2").arg(pcapPath, pcapFile.errorString()));
     if (contents.cutAtEnd)
         PrintErr(QStringLiteral("pelmora-cli: decode: the last line was cut and is left out"));
     return kExitOk;

@@ -228,7 +228,7 @@ const Subcommand kSubcommands[] = {
     {"list", "pelmora-cli list", runList},
     {"list-ports", "pelmora-cli [--json] list-ports", runListPorts},
     {"completion", "pelmora-cli completion bash|zsh|fish", runCompletion},
-    {"decode", "pelmora-cli [--json] decode FILE", RunDecode},
+    {"decode", "pelmora-cli [--json] decode FILE [--pcap OUT]", RunDecode},
 };
 
 QStringList usageLines()

@@ -5,8 +5,10 @@
 #include "line_monitor.h"
 #include "pcapng_writer.h"
 #include "serial_port.h"
+#include "session_file.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QSocketNotifier>
 
@@ -105,7 +107,9 @@ QString helpText()
 {
     return QStringLiteral(
         "Usage: pelmora-cli monitor --port DEVICE --link PATH [--baud RATE] [--json] [--pcap FILE]\n"
-        "       pelmora-cli monitor --listen DEV_A,DEV_B [--baud RATE] [--json] [--pcap FILE]\n"
+        "                           [--record FILE]\n"
+        "       pelmora-cli monitor --listen DEV_A,DEV_B [--baud RATE] [--json] [--pcap FILE] [--record "
+        "FILE]\n"
         "\n"
         "Shows what another program and the unit say to each other. With --port, the unit is on DEVICE\n"
         "(any device text pelmora-cli takes) and the other program opens PATH, a pseudo-terminal made here;\n"
@@ -122,6 +126,8 @@ QString helpText()
         "                      stop bits and odd, mark or space parity, never even parity or data bits\n"
         "  --json              one JSON object (\"v\": 1) a record instead of a readable line\n"
         "  --pcap FILE         also write a pcapng capture (link type USER0, 147) for Wireshark\n"
+        "  --record FILE       also append the bytes as relayed to a session file (JSON Lines), which\n"
+        "                      pelmora-cli decode shows again and pelmora-unit --replay plays back\n"
         "\n"
         "Each frame, control byte (06h ACK, 15h resend, 10h reject) and run of stray bytes is a record:\n"
         "time in seconds, direction, kind, command, bytes, block check, and for an answer its decoded line,\n"
@@ -141,7 +147,7 @@ void onStop(int)
 
 int RunMonitor(const QStringList& args)
 {
-    QString port, link, listen, pcapPath;
+    QString port, link, listen, pcapPath, recordPath;
     QString settings = QStringLiteral("9600,N,8,1");
     bool json = false;
     for (int i = 0; i < args.size(); ++i) {
@@ -167,6 +173,8 @@ int RunMonitor(const QStringList& args)
             ok = value(&listen);
         } else if (a == QLatin1String("--pcap")) {
             ok = value(&pcapPath);
+        } else if (a == QLatin1String("--record")) {
+            ok = value(&recordPath);
         } else if (a == QLatin1String("--baud")) {
             ok = value(&v);
             settings = v.contains(QLatin1Char(',')) ? v : QStringLiteral("%1,N,8,1").arg(v);
@@ -201,8 +209,36 @@ int RunMonitor(const QStringList& args)
         pcap->begin(QStringLiteral("pelmora-cli monitor ") + QLatin1String(PELMORA_VERSION));
     }
 
+    // Only the bytes are recorded: a monitor sees no transactions, and a replay needs none.
+    SessionWriter recording;
+    if (!recordPath.isEmpty()) {
+        SessionHeader header;
+        header.program = QStringLiteral("pelmora-cli monitor");
+        header.version = QLatin1String(PELMORA_VERSION);
+        header.port = listen.isEmpty() ? port : listen;
+        header.settings = settings;
+        header.msSinceEpoch = QDateTime::currentMSecsSinceEpoch();
+        QString error;
+        if (!recording.open(recordPath, header, &error)) {
+            printErr(QStringLiteral("--record: %1: %2").arg(recordPath, error));
+            return kExitUsage;
+        }
+    }
+
     OutputQueue output;
     LineMonitor monitor;
+    if (recording.isOpen()) {
+        bool recordingTold = false;
+        QObject::connect(
+            &monitor, &LineMonitor::chunkRelayed, [&, recordingTold](const LineChunk& chunk) mutable {
+                recording.writeChunk(chunk);
+                if (!recording.healthy() && !recordingTold) {
+                    recordingTold = true;
+                    printErr(
+                        QStringLiteral("--record: %1: cannot be written; recording stopped").arg(recordPath));
+                }
+            });
+    }
     bool pcapFailed = false;
     QObject::connect(&monitor, &LineMonitor::recordsReady, [&](const std::vector<LineRecord>& records) {
         for (const LineRecord& r : records) {
@@ -252,6 +288,7 @@ int RunMonitor(const QStringList& args)
 #endif
     QCoreApplication::exec();
     monitor.close();
+    recording.close();
     if (pcap)
         pcapFile.close();
     return exitStatus;

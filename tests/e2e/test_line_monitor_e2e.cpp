@@ -140,6 +140,7 @@ struct Session {
     QProcess monitor;
     QString link;
     QString pcap;
+    QStringList monitorOptions;
 
     bool start(const QStringList& unitOptions)
     {
@@ -148,9 +149,10 @@ struct Session {
         link = dir.filePath(QStringLiteral("host"));
         pcap = dir.filePath(QStringLiteral("line.pcapng"));
         monitor.setProgram(QStringLiteral(PELMORA_CLI_PATH));
-        monitor.setArguments({QStringLiteral("monitor"), QStringLiteral("--port"), tap.consoleDevice(),
-                              QStringLiteral("--link"), link, QStringLiteral("--json"),
-                              QStringLiteral("--pcap"), pcap});
+        monitor.setArguments(QStringList{QStringLiteral("monitor"), QStringLiteral("--port"),
+                                         tap.consoleDevice(), QStringLiteral("--link"), link,
+                                         QStringLiteral("--json"), QStringLiteral("--pcap"), pcap} +
+                             monitorOptions);
         monitor.start();
         return QTest::qWaitFor([&] { return QFileInfo(link).isSymLink() && QFileInfo(link).exists(); },
                                kStartMs);
@@ -178,6 +180,29 @@ QStringList values(const QList<QJsonObject>& records, const char* kind, const ch
     return out;
 }
 
+// The capture read back by tshark with the dissector: one line a packet, the fields separated by "|".
+QStringList tsharkFields(const QString& tshark, const QString& pcap, const QString& fields)
+{
+    QStringList args{QStringLiteral("-X"),
+                     QStringLiteral("lua_script:") + QLatin1String(PELMORA_SOURCE_DIR) +
+                         QStringLiteral("/data/wireshark/pelmora.lua"),
+                     QStringLiteral("-r"),
+                     pcap,
+                     QStringLiteral("-T"),
+                     QStringLiteral("fields"),
+                     QStringLiteral("-E"),
+                     QStringLiteral("separator=|"),
+                     QStringLiteral("-E"),
+                     QStringLiteral("aggregator=;")};
+    for (const QString& f : fields.split(QLatin1Char(',')))
+        args << QStringLiteral("-e") << f;
+    QProcess p;
+    p.start(tshark, args);
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {QStringLiteral("(tshark failed: %1)").arg(QString::fromUtf8(p.readAllStandardError()))};
+    return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 } // namespace
 
 class TestLineMonitorE2e : public QObject {
@@ -193,6 +218,7 @@ private slots:
     void unitThatStopsReadingHoldsTheHostNotTheUnit();
     void linkLeavesOtherFilesAlone();
     void captureReadsBackInTshark();
+    void recordedSessionDecodesAndReplays();
 };
 
 void TestLineMonitorE2e::hostGetsWhatTheUnitSent_data()
@@ -363,29 +389,13 @@ void TestLineMonitorE2e::captureReadsBackInTshark()
     }
     const QList<QJsonObject> records = s.stop();
 
-    QProcess p;
-    const QString fields = QStringLiteral(
-        "pelmora.dir,pelmora.kind,pelmora.command,pelmora.name,pelmora.status,pelmora.status_text,"
-        "pelmora.data_text,pelmora.field,pelmora.decoded,pelmora.bcc_verdict,pelmora.request_in,"
-        "pelmora.time,frame.len,frame.time_epoch,frame.comment");
-    QStringList args{QStringLiteral("-X"),
-                     QStringLiteral("lua_script:") + QLatin1String(PELMORA_SOURCE_DIR) +
-                         QStringLiteral("/data/wireshark/pelmora.lua"),
-                     QStringLiteral("-r"),
-                     s.pcap,
-                     QStringLiteral("-T"),
-                     QStringLiteral("fields"),
-                     QStringLiteral("-E"),
-                     QStringLiteral("separator=|"),
-                     QStringLiteral("-E"),
-                     QStringLiteral("aggregator=;")};
-    for (const QString& f : fields.split(QLatin1Char(',')))
-        args << QStringLiteral("-e") << f;
-    p.start(tshark, args);
-    QVERIFY(p.waitForFinished(30000));
-    QCOMPARE(p.exitCode(), 0);
     const QStringList lines =
-        QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        tsharkFields(tshark, s.pcap,
+                     QStringLiteral("pelmora.dir,pelmora.kind,pelmora.command,pelmora.name,"
+                                    "pelmora.status,pelmora.status_text,pelmora.data_text,"
+                                    "pelmora.field,pelmora.decoded,pelmora.bcc_verdict,"
+                                    "pelmora.request_in,pelmora.time,frame.len,"
+                                    "frame.time_epoch,frame.comment"));
 
     // One packet a record, and each packet shows what its record holds.
     QCOMPARE(lines.size(), records.size());
@@ -595,6 +605,76 @@ void TestLineMonitorE2e::linkLeavesOtherFilesAlone()
     QCOMPARE(QFileInfo(toFile).symLinkTarget(), file);
     QVERIFY(notes.open(QIODevice::ReadOnly));
     QCOMPARE(notes.readAll(), QByteArray("keep"));
+}
+
+void TestLineMonitorE2e::recordedSessionDecodesAndReplays()
+{
+    // GIVEN a host talking through a recording monitor to a unit that asks for one resend
+    Session s;
+    const QString recording = s.dir.filePath(QStringLiteral("session.jsonl"));
+    s.monitorOptions = QStringList{QStringLiteral("--record"), recording};
+    QVERIFY(s.start({QStringLiteral("--resend"), QStringLiteral("1")}));
+    const auto talk = [](Host& host) {
+        host.transact(packet("58"));
+        host.transact(packet("5A", "123"));
+        host.transact(packet("21"));
+        host.write(QByteArray("\x02\x40\x03\x00", 4)); // a wrong block check
+        QTest::qWait(kQuietMs);
+        host.readAll();
+    };
+    QByteArray sent, received;
+    {
+        Host host(s.link);
+        QVERIFY(host.isOpen());
+        talk(host);
+        sent = host.sent;
+        received = host.received;
+    }
+    const QList<QJsonObject> live = s.stop();
+    QVERIFY(!live.isEmpty());
+
+    // WHEN the recording is decoded
+    const QString pcap = s.dir.filePath(QStringLiteral("decoded.pcapng"));
+    QProcess decode;
+    decode.start(
+        QStringLiteral(PELMORA_CLI_PATH),
+        {QStringLiteral("decode"), recording, QStringLiteral("--json"), QStringLiteral("--pcap"), pcap});
+    QVERIFY(decode.waitForFinished(kStartMs));
+    QCOMPARE(decode.exitCode(), 0);
+    QList<QJsonObject> decoded;
+    for (const QByteArray& line : decode.readAllStandardOutput().split('\n'))
+        if (const QJsonObject r = QJsonDocument::fromJson(line).object();
+            r.value("type") == QLatin1String("line"))
+            decoded << r;
+
+    // THEN it shows the records the monitor showed live, and so does its capture in tshark
+    QCOMPARE(decoded, live);
+    const QString tshark = QStandardPaths::findExecutable(QStringLiteral("tshark"));
+    if (!tshark.isEmpty()) {
+        const QStringList packets =
+            tsharkFields(tshark, pcap, QStringLiteral("pelmora.dir,pelmora.kind,frame.len"));
+        QCOMPARE(packets.size(), live.size());
+        for (int i = 0; i < packets.size(); ++i)
+            QCOMPARE(packets.at(i),
+                     QStringLiteral("%1|%2|%3")
+                         .arg(live.at(i).value("dir").toString(), live.at(i).value("kind").toString())
+                         .arg(QByteArray::fromHex(live.at(i).value("hex").toString().toLatin1()).size()));
+    }
+
+    // WHEN the same host talks to a unit replaying the recording
+    UnitProcess replay;
+    QVERIFY(replay.start(
+        {QStringLiteral("--replay"), recording, QStringLiteral("--replay-speed"), QStringLiteral("0")}));
+    {
+        Host host(replay.devicePath());
+        QVERIFY(host.isOpen());
+        talk(host);
+        // THEN it sent the same and got the same bytes back
+        QCOMPARE(host.sent, sent);
+        QCOMPARE(host.received, received);
+    }
+    QVERIFY(replay.process().waitForFinished(kStartMs));
+    QCOMPARE(replay.process().exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestLineMonitorE2e)

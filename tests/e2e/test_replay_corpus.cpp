@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -136,6 +137,8 @@ private Q_SLOTS:
     void recordedPausesAreScaled_data();
     void recordedPausesAreScaled();
     void decodeShowsTheSessionAgain();
+    void decodePairsEveryAnswer_data() { corpusRows(); }
+    void decodePairsEveryAnswer();
     void unwritableRecordingSendsNothing();
 
 private:
@@ -324,29 +327,78 @@ void TestReplayCorpus::recordedPausesAreScaled()
                  qPrintable(QString::fromUtf8(JsonLine(t))));
 }
 
+namespace {
+
+// pelmora-cli decode FILE with these options: its standard output.
+QByteArray decoded(const QString& path, const QStringList& options)
+{
+    QProcess cli;
+    cli.start(QStringLiteral(PELMORA_CLI_PATH), QStringList{QStringLiteral("decode"), path} + options);
+    cli.waitForFinished(kProcessWaitMs);
+    return cli.readAllStandardOutput();
+}
+
+} // namespace
+
 void TestReplayCorpus::decodeShowsTheSessionAgain()
 {
+    // As text: the header, one line a record as the monitor prints it live, one a transaction with its line.
     const QString path = QStringLiteral(PELMORA_REPLAY_DIR "/resend.jsonl");
-    const auto decode = [&path](const QStringList& options) {
-        QProcess cli;
-        cli.start(QStringLiteral(PELMORA_CLI_PATH), QStringList{QStringLiteral("decode"), path} + options);
-        cli.waitForFinished(kProcessWaitMs);
-        return QString::fromUtf8(cli.readAllStandardOutput());
-    };
-    // As JSON: every record of the file, as it was written.
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(decode({QStringLiteral("--json")}).toUtf8(), file.readAll());
-    // As text: the header, one line a chunk with its time and direction, one a transaction with its line.
-    const QStringList text = decode({}).split(QLatin1Char('\n'));
+    const QStringList text = QString::fromUtf8(decoded(path, {})).split(QLatin1Char('\n'));
     QVERIFY(text.constFirst().startsWith(QLatin1String("session ")));
-    QVERIFY(text.at(1).contains(QLatin1String(" to-unit   02 58 03 5B  (request 58h ROM Version Request)")));
-    QVERIFY(text.at(2).contains(QLatin1String(" from-unit 15  (resend request)")));
+    QVERIFY2(
+        text.at(1).endsWith(QLatin1String(" to-unit   request 58 ROM Version Request: 02 58 03 5B | BCC ok")),
+        qPrintable(text.at(1)));
+    QVERIFY2(text.at(2).contains(QLatin1String(" from-unit resend  58 ROM Version Request: 15 | ")),
+             qPrintable(text.at(2)));
+    QVERIFY(text.at(2).endsWith(QLatin1String(" ms after 02 58 03 5B")));
     QVERIFY(std::any_of(text.begin(), text.end(), [](const QString& line) {
-        return line.endsWith(QLatin1String("  (answer 58h: ROM Version: RWSIM Ver 1.00)"));
+        return line.contains(QLatin1String(" from-unit answer  58 ROM Version Request: 02 58 20 ")) &&
+               line.contains(QLatin1String(" | BCC ok | ROM Version: RWSIM Ver 1.00 | "));
     }));
     QVERIFY(
         text.contains(QStringLiteral("             transaction 58h complete: ROM Version: RWSIM Ver 1.00")));
+}
+
+void TestReplayCorpus::decodePairsEveryAnswer()
+{
+    QFETCH(QString, path);
+    // As JSON: the file's headers and transactions as they were written, and the chunks framed into records
+    QList<QByteArray> stored, records;
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (!line.isEmpty() && !line.contains("\"type\":\"bytes\""))
+            stored << line;
+    QList<QByteArray> others;
+    for (const QByteArray& line : decoded(path, {QStringLiteral("--json")}).split('\n'))
+        if (!line.isEmpty())
+            (line.contains("\"type\":\"line\"") ? records : others) << line;
+    QCOMPARE(others, stored);
+    // Each answer and reject of a transaction is a record paired with that transaction's request, an answer
+    // with its block check's verdict and the same decoded line.
+    std::vector<QJsonObject> answers;
+    for (const QByteArray& line : records)
+        answers.push_back(QJsonDocument::fromJson(line).object());
+    for (const QJsonObject& t : transactionsOf(readSession(path))) {
+        const QString outcome = t.value(QStringLiteral("outcome")).toString();
+        if (outcome != QLatin1String("complete") && outcome != QLatin1String("reject"))
+            continue;
+        const bool complete = outcome == QLatin1String("complete");
+        const auto found = std::find_if(answers.begin(), answers.end(), [&](const QJsonObject& r) {
+            return r.value(QStringLiteral("kind")).toString() ==
+                       QLatin1String(complete ? "answer" : "reject") &&
+                   r.value(QStringLiteral("request")) == t.value(QStringLiteral("request"));
+        });
+        QVERIFY2(found != answers.end(), qPrintable(QString::fromUtf8(JsonLine(t))));
+        if (complete) {
+            QCOMPARE(found->value(QStringLiteral("bcc")).toString(), QStringLiteral("ok"));
+            QCOMPARE(found->value(QStringLiteral("decoded")), t.value(QStringLiteral("decoded")));
+            QCOMPARE(found->value(QStringLiteral("hex")).toString(),
+                     t.value(QStringLiteral("answer")).toString().mid(2));
+        }
+        answers.erase(answers.begin(), found + 1);
+    }
 }
 
 void TestReplayCorpus::unwritableRecordingSendsNothing()
