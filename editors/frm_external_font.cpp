@@ -7,7 +7,7 @@
 #include "common.h"
 #include "dialogs.h"
 #include "dot_grid_widget.h"
-#include "wrapping_label.h"
+#include "editor_frame.h"
 
 #include <QComboBox>
 #include <QCompleter>
@@ -20,7 +20,6 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
-#include <QVBoxLayout>
 
 #include <limits>
 
@@ -79,34 +78,11 @@ FrmExternalFont::FrmExternalFont(Common& common, DialogService& dialogs, QWidget
     m_cmdFillAll->setObjectName(QStringLiteral("CmdAll0"));
     m_cmdClearAll = new QPushButton(QStringLiteral("Clear All"), m_fraFontMatrix);
     m_cmdClearAll->setObjectName(QStringLiteral("CmdAll1"));
-    auto* matrix = new QVBoxLayout(m_fraFontMatrix);
-    matrix->addWidget(m_gridWidget);
-    auto* bulk = new QHBoxLayout;
-    bulk->addWidget(m_cmdFillAll);
-    bulk->addWidget(m_cmdClearAll);
-    bulk->addStretch(1);
-    matrix->addLayout(bulk);
-
-    m_cmdNext = new QPushButton(QStringLiteral(">>"), this);
-    m_cmdNext->setObjectName(QStringLiteral("CmdNext"));
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(m_cmdNext);
-
-    m_statusBar = new QStatusBar(this);
-    m_statusBar->setObjectName(QStringLiteral("StatusBarExImage"));
-    m_statusBar->setSizeGripEnabled(false);
-    m_statusPanel = new QLabel(m_statusBar);
-    m_statusPanel->setObjectName(QStringLiteral("StatusBarExImagePanel"));
-    ReadableByAssistiveTechnology(m_statusPanel, QStringLiteral("Status"));
-    m_statusBar->addWidget(m_statusPanel, 1);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addWidget(m_fraCoordinate);
-    layout->addWidget(m_fraFontMatrix);
-    layout->addLayout(bottom);
-    layout->addWidget(m_statusBar);
+    LayOutDrawing(m_fraFontMatrix, m_gridWidget, {m_cmdFillAll, m_cmdClearAll});
+    const EditorFooter footer = LayOutEditor(this, m_fraCoordinate, m_fraFontMatrix);
+    m_cmdNext = footer.next;
+    m_statusBar = footer.statusBar;
+    m_statusPanel = footer.statusPanel;
 
     // Enter must not press a button behind the operator's back (a stray "Fill All" loses the drawing).
     for (QPushButton* b : {m_cmdFillAll, m_cmdClearAll, m_cmdNext})
@@ -228,13 +204,8 @@ void FrmExternalFont::CmdNext_Click()
 
 void FrmExternalFont::keyPressEvent(QKeyEvent* event)
 {
-    // Escape would close the window and send what closing leaves behind, the drawing lost; only the
-    // close box and ">>" close it.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!KeepOpenOnEscape(event))
+        QDialog::keyPressEvent(event);
 }
 
 } // namespace pelmora
