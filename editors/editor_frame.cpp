@@ -3,7 +3,6 @@
 #include "dot_grid_widget.h"
 #include "wrapping_label.h"
 
-#include <QDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -14,10 +13,20 @@
 
 namespace pelmora {
 
-void LayOutDrawing(QGroupBox* frame, DotGridWidget* grid, std::initializer_list<QPushButton*> bulkButtons)
+DotEditorFrame::DotEditorFrame(Common& common, DialogService& dialogs, int rows, int columns, QWidget* parent)
+    : QDialog(parent), m_common(common), m_dialogs(dialogs), m_grid(rows, columns)
+{
+}
+
+QString DotEditorFrame::statusText() const
+{
+    return m_statusPanel->text();
+}
+
+void DotEditorFrame::layOutDrawing(QGroupBox* frame, std::initializer_list<QPushButton*> bulkButtons)
 {
     auto* matrix = new QVBoxLayout(frame);
-    matrix->addWidget(grid);
+    matrix->addWidget(m_gridWidget);
     auto* bulk = new QHBoxLayout;
     for (QPushButton* button : bulkButtons)
         bulk->addWidget(button);
@@ -25,38 +34,44 @@ void LayOutDrawing(QGroupBox* frame, DotGridWidget* grid, std::initializer_list<
     matrix->addLayout(bulk);
 }
 
-EditorFooter LayOutEditor(QDialog* window, QWidget* settingsFrame, QWidget* drawingFrame)
+void DotEditorFrame::layOutWindow(QWidget* settingsFrame, QWidget* drawingFrame)
 {
-    EditorFooter footer;
-    footer.next = new QPushButton(QStringLiteral(">>"), window);
-    footer.next->setObjectName(QStringLiteral("CmdNext"));
+    m_cmdNext = new QPushButton(QStringLiteral(">>"), this);
+    m_cmdNext->setObjectName(QStringLiteral("CmdNext"));
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    bottom->addWidget(footer.next);
+    bottom->addWidget(m_cmdNext);
 
-    footer.statusBar = new QStatusBar(window);
-    footer.statusBar->setObjectName(QStringLiteral("StatusBarExImage"));
-    footer.statusBar->setSizeGripEnabled(false);
-    footer.statusPanel = new QLabel(footer.statusBar);
-    footer.statusPanel->setObjectName(QStringLiteral("StatusBarExImagePanel"));
-    ReadableByAssistiveTechnology(footer.statusPanel, QStringLiteral("Status"));
-    footer.statusBar->addWidget(footer.statusPanel, 1);
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("StatusBarExImage"));
+    m_statusBar->setSizeGripEnabled(false);
+    m_statusPanel = new QLabel(m_statusBar);
+    m_statusPanel->setObjectName(QStringLiteral("StatusBarExImagePanel"));
+    ReadableByAssistiveTechnology(m_statusPanel, QStringLiteral("Status"));
+    m_statusBar->addWidget(m_statusPanel, 1);
 
-    auto* layout = new QVBoxLayout(window);
+    auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(settingsFrame);
     layout->addWidget(drawingFrame);
     layout->addLayout(bottom);
-    layout->addWidget(footer.statusBar);
-    return footer;
+    layout->addWidget(m_statusBar);
 }
 
-bool KeepOpenOnEscape(QKeyEvent* event)
+void DotEditorFrame::showEvent(QShowEvent* event)
 {
-    if (event->key() != Qt::Key_Escape)
-        return false;
-    event->accept();
-    return true;
+    if (!m_activated)
+        Form_Activate();
+    QDialog::showEvent(event);
+}
+
+void DotEditorFrame::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 } // namespace pelmora

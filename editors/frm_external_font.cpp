@@ -38,7 +38,7 @@ constexpr char kPrintDataTitle[] = "Print Data";
 } // namespace
 
 FrmExternalFont::FrmExternalFont(Common& common, DialogService& dialogs, QWidget* parent)
-    : QDialog(parent), m_common(common), m_dialogs(dialogs)
+    : DotEditorFrame(common, dialogs, kRows, kColumns, parent)
 {
     setObjectName(QStringLiteral("FrmExternalFont"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -78,11 +78,8 @@ FrmExternalFont::FrmExternalFont(Common& common, DialogService& dialogs, QWidget
     m_cmdFillAll->setObjectName(QStringLiteral("CmdAll0"));
     m_cmdClearAll = new QPushButton(QStringLiteral("Clear All"), m_fraFontMatrix);
     m_cmdClearAll->setObjectName(QStringLiteral("CmdAll1"));
-    LayOutDrawing(m_fraFontMatrix, m_gridWidget, {m_cmdFillAll, m_cmdClearAll});
-    const EditorFooter footer = LayOutEditor(this, m_fraCoordinate, m_fraFontMatrix);
-    m_cmdNext = footer.next;
-    m_statusBar = footer.statusBar;
-    m_statusPanel = footer.statusPanel;
+    layOutDrawing(m_fraFontMatrix, {m_cmdFillAll, m_cmdClearAll});
+    layOutWindow(m_fraCoordinate, m_fraFontMatrix);
 
     // Enter must not press a button behind the operator's back (a stray "Fill All" loses the drawing).
     for (QPushButton* b : {m_cmdFillAll, m_cmdClearAll, m_cmdNext})
@@ -129,21 +126,9 @@ bool FrmExternalFont::is24dot() const
     return m_opt24dot->isChecked();
 }
 
-QString FrmExternalFont::statusText() const
-{
-    return m_statusPanel->text();
-}
-
 void FrmExternalFont::setStatus(const QString& text)
 {
     m_statusPanel->setText(text);
-}
-
-void FrmExternalFont::showEvent(QShowEvent* event)
-{
-    if (!m_activated)
-        Form_Activate();
-    QDialog::showEvent(event);
 }
 
 void FrmExternalFont::Form_Activate()
@@ -200,12 +185,6 @@ void FrmExternalFont::CmdNext_Click()
     m_common.ComposedData = ExternalFontText(dot24, m_comboImageNo->currentText(), fontData);
     m_dialogs.msgBox(m_common.ComposedData, MsgBoxStyle::OkOnly, QString::fromLatin1(kPrintDataTitle));
     accept();
-}
-
-void FrmExternalFont::keyPressEvent(QKeyEvent* event)
-{
-    if (!KeepOpenOnEscape(event))
-        QDialog::keyPressEvent(event);
 }
 
 } // namespace pelmora

@@ -47,7 +47,7 @@ QString sizeCaption(int width, int height)
 } // namespace
 
 FrmExternalImage::FrmExternalImage(Common& common, DialogService& dialogs, QWidget* parent)
-    : QDialog(parent), m_common(common), m_dialogs(dialogs)
+    : DotEditorFrame(common, dialogs, kRows, kColumns, parent)
 {
     setObjectName(QStringLiteral("FrmExternalImage"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -89,11 +89,8 @@ FrmExternalImage::FrmExternalImage(Common& common, DialogService& dialogs, QWidg
         new DotGridWidget(m_grid, {kPitchPx, QStringLiteral("Origin (0,0)"), true}, m_fraDotMatrix);
     m_cmdClear = new QPushButton(QStringLiteral("Clear All"), m_fraDotMatrix);
     m_cmdClear->setObjectName(QStringLiteral("CmdClear"));
-    LayOutDrawing(m_fraDotMatrix, m_gridWidget, {m_cmdClear});
-    const EditorFooter footer = LayOutEditor(this, m_fraCoordinate, m_fraDotMatrix);
-    m_cmdNext = footer.next;
-    m_statusBar = footer.statusBar;
-    m_statusPanel = footer.statusPanel;
+    layOutDrawing(m_fraDotMatrix, {m_cmdClear});
+    layOutWindow(m_fraCoordinate, m_fraDotMatrix);
 
     // The window keeps its size while the grid or "Set" is hidden, so nothing jumps under the mouse.
     for (QWidget* w : {static_cast<QWidget*>(m_fraDotMatrix), static_cast<QWidget*>(m_cmdSet)}) {
@@ -137,18 +134,6 @@ void FrmExternalImage::resetForReopening()
     // The focus goes where it goes in a new window: to the first box.
     if (QWidget* focused = focusWidget())
         focused->clearFocus();
-}
-
-QString FrmExternalImage::statusText() const
-{
-    return m_statusPanel->text();
-}
-
-void FrmExternalImage::showEvent(QShowEvent* event)
-{
-    if (!m_activated)
-        Form_Activate();
-    QDialog::showEvent(event);
 }
 
 void FrmExternalImage::Form_Activate()
@@ -294,12 +279,6 @@ bool FrmExternalImage::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void FrmExternalImage::keyPressEvent(QKeyEvent* event)
-{
-    if (!KeepOpenOnEscape(event))
-        QDialog::keyPressEvent(event);
 }
 
 } // namespace pelmora
