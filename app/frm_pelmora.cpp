@@ -8,6 +8,7 @@
 #include "command_panel.h"
 #include "commands.h"
 #include "dialogs.h"
+#include "line_monitor_window.h"
 #include "menu_bar_keys.h"
 #include "port_menu.h"
 #include "raw_packet_dialog.h"
@@ -197,6 +198,15 @@ void FrmPelmora::buildExtraMenus()
     QAction* raw = tools->addAction(QStringLiteral("Send &Raw Packet..."));
     raw->setObjectName(QStringLiteral("Mnu_SendRawPacket"));
     connect(raw, &QAction::triggered, this, &FrmPelmora::showRawPacket);
+    QAction* monitor = tools->addAction(QStringLiteral("&Line Monitor..."));
+    monitor->setObjectName(QStringLiteral("Mnu_LineMonitor"));
+    connect(monitor, &QAction::triggered, this, [this] {
+        auto* window = findChild<LineMonitorWindow*>();
+        if (!window)
+            window = new LineMonitorWindow(this, &m_dialogs);
+        window->show();
+        window->raise();
+    });
 }
 
 void FrmPelmora::SendCommand(const QString& request, int timeoutMs)

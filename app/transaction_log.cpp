@@ -3,6 +3,7 @@
 #include "transaction_log.h"
 
 #include "dialogs.h"
+#include "log_pcapng.h"
 
 #include <QApplication>
 #include <QCache>
@@ -291,6 +292,9 @@ TransactionLogWindow::TransactionLogWindow(QWidget* parent, DialogService* dialo
     copy->setObjectName(QStringLiteral("CmdCopy"));
     QPushButton* save = buttons->addButton(QStringLiteral("Save As..."), QDialogButtonBox::ActionRole);
     save->setObjectName(QStringLiteral("CmdSaveAs"));
+    QPushButton* pcapng = buttons->addButton(QStringLiteral("Save as pcapng..."), QDialogButtonBox::ActionRole);
+    pcapng->setObjectName(QStringLiteral("SavePcapng"));
+    connect(pcapng, &QPushButton::clicked, this, [this] { SaveLogAsPcapngAs(*m_dialogs, model()); });
     QPushButton* clear = buttons->addButton(QStringLiteral("Clear"), QDialogButtonBox::ResetRole);
     clear->setObjectName(QStringLiteral("CmdClearLog"));
     QPushButton* close = buttons->addButton(QDialogButtonBox::Close);

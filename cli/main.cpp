@@ -8,6 +8,7 @@
 #include "line_record.h"
 #include "line_source.h"
 #include "listings.h"
+#include "monitor.h"
 #include "report.h"
 #include "session.h"
 #include "words.h"
@@ -236,6 +237,7 @@ QStringList usageLines()
                       QStringLiteral("pelmora-cli [OPTIONS] raw CODE [--hex HEX | --text TEXT]")};
     for (const Subcommand& s : kSubcommands)
         lines << QLatin1String(s.usage);
+    lines << QStringLiteral("pelmora-cli monitor --port DEVICE --link PATH (see monitor --help)");
     return lines;
 }
 
@@ -246,6 +248,9 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pelmora-cli"));
     QCoreApplication::setApplicationVersion(QLatin1String(PELMORA_VERSION));
+    // The monitor takes options of its own and ends on Ctrl+C by itself.
+    if (app.arguments().value(1) == QLatin1String("monitor"))
+        return RunMonitor(app.arguments().mid(2));
     Session::WatchInterrupts();
 
     Invocation inv;

@@ -136,6 +136,11 @@ bool QtSerialPortService::isReady() const
     return m_line && m_line->isReady();
 }
 
+qint64 QtSerialPortService::bytesToWrite() const
+{
+    return m_open ? m_open->bytesToWrite() : 0;
+}
+
 bool QtSerialPortService::waitUntilReady()
 {
     if (!isOpen())

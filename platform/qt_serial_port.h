@@ -33,6 +33,7 @@ public:
     void discardOutput() override;
     bool write(const QByteArray& bytes) override;
     QByteArray readAll() override;
+    [[nodiscard]] qint64 bytesToWrite() const override;
 
     // The port carries data: open, and a network connection made (for rfc2217, the settings agreed).
     [[nodiscard]] bool isReady() const;

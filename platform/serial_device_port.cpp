@@ -160,6 +160,11 @@ bool SerialDevicePort::write(const QByteArray& bytes)
     return m_port->write(bytes.constData() + written, bytes.size() - written) == bytes.size() - written;
 }
 
+qint64 SerialDevicePort::bytesToWrite() const
+{
+    return m_port->isOpen() ? m_port->bytesToWrite() : 0;
+}
+
 QByteArray SerialDevicePort::readAll()
 {
     if (!m_port->isOpen())

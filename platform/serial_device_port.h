@@ -26,6 +26,7 @@ public:
     void discardOutput() override;
     bool write(const QByteArray& bytes) override;
     QByteArray readAll() override;
+    [[nodiscard]] qint64 bytesToWrite() const override;
 
 private:
     void applySettings(const QString& settingsText);

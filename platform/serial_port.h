@@ -53,6 +53,8 @@ public:
     virtual bool write(const QByteArray& bytes) = 0;
     // Every byte received so far, in arrival order; empties the receive buffer.
     virtual QByteArray readAll() = 0;
+    // Bytes written that the device has not taken yet, as far as the port can tell.
+    [[nodiscard]] virtual qint64 bytesToWrite() const { return 0; }
 
 Q_SIGNALS:
     // At least one byte is waiting; delivered on the UI thread.

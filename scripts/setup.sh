@@ -9,7 +9,7 @@ build=${PELMORA_BUILD_DIR:-$root/build}
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libgl-dev libzint-dev
           clang-14 libclang-rt-14-dev dpkg-dev file desktop-file-utils libxcb1-dev xvfb ser2net
           socat procps python3-pyatspi at-spi2-core dbus dbus-x11 orca speech-dispatcher
-          speech-dispatcher-audio-plugins xdotool libxcb-damage0-dev libxcb-xtest0-dev)
+          speech-dispatcher-audio-plugins xdotool libxcb-damage0-dev libxcb-xtest0-dev tshark clang-format)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -42,6 +42,9 @@ else
     fail "share/applications/pelmora.desktop is missing"
 fi
 
+grep -q 'DissectorTable' "$prefix/share/pelmora/wireshark/pelmora.lua" 2>/dev/null ||
+    fail "share/pelmora/wireshark/pelmora.lua is missing"
+
 icons="$prefix/share/icons/hicolor"
 grep -q '<svg' "$icons/scalable/apps/pelmora.svg" 2>/dev/null || fail "no scalable pelmora.svg in the icon theme"
 for size in 16x16 32x32 48x48 256x256; do
