@@ -45,6 +45,8 @@ public:
     virtual void discardOutput() = 0;
     virtual bool write(const QByteArray& bytes) = 0;
     virtual QByteArray readAll() = 0;
+    // Bytes written that the device has not taken yet, as far as the line can tell.
+    [[nodiscard]] virtual qint64 bytesToWrite() const { return 0; }
 };
 
 // The network module's one entry: a new tcp:// or rfc2217:// line reporting to events (which outlives

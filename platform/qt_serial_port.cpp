@@ -138,7 +138,7 @@ bool QtSerialPortService::isReady() const
 
 qint64 QtSerialPortService::bytesToWrite() const
 {
-    return m_open ? m_open->bytesToWrite() : 0;
+    return m_line ? m_line->bytesToWrite() : 0;
 }
 
 bool QtSerialPortService::waitUntilReady()
