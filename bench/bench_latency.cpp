@@ -42,42 +42,6 @@ constexpr int kGapMs = 25;
 constexpr double kDecodedSlackNs = 100e3;
 constexpr double kShownSlackNs = 500e3;
 
-QByteArray romAnswer()
-{
-    QByteArray body("\x02\x58\x20V1.0\x03", 8);
-    unsigned bcc = 0;
-    for (int i = 1; i < body.size(); ++i)
-        bcc ^= static_cast<unsigned char>(body.at(i));
-    return QByteArray(1, '\x06') + body + static_cast<char>(bcc);
-}
-
-// The unit's side for the console: every 4-byte request read is answered at once, in one write.
-class AnswerAtOnce {
-public:
-    AnswerAtOnce(int master, const QByteArray& answer) : m_master(master), m_answer(answer)
-    {
-        m_thread = std::thread([this] {
-            char request[4];
-            while (!m_stop.load()) {
-                if (!readExactly(m_master, request, 4, 200))
-                    continue;
-                writeAll(m_master, m_answer.constData(), static_cast<int>(m_answer.size()));
-            }
-        });
-    }
-    ~AnswerAtOnce()
-    {
-        m_stop.store(true);
-        m_thread.join();
-    }
-
-private:
-    int m_master;
-    QByteArray m_answer;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -85,7 +49,7 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     BenchApplication app(argc, argv);
-    const QByteArray answer = romAnswer();
+    const QByteArray answer = RomVersionAnswer();
     const QString expectedLine = QStringLiteral("\r\nROM Version: V1.0");
     const QString expectedResponse = SpacedHex(BytesToHex(answer.mid(1)));
 

@@ -28,39 +28,14 @@ constexpr int kWarmUp = 10;
 constexpr int kAnswerTimeoutMs = 5000;
 constexpr double kSlackNs = 5e6;
 
-QByteArray romAnswer()
-{
-    QByteArray body("\x02\x58\x20V1.0\x03", 8);
-    unsigned bcc = 0;
-    for (int i = 1; i < body.size(); ++i)
-        bcc ^= static_cast<unsigned char>(body.at(i));
-    return QByteArray(1, '\x06') + body + static_cast<char>(bcc);
-}
-
 // The unit's side of one pseudo-terminal: every 4-byte request gets the answer at once.
 class Peer {
 public:
-    Peer()
-    {
-        m_thread = std::thread([this] {
-            const QByteArray answer = romAnswer();
-            char request[4];
-            while (!m_stop.load())
-                if (readExactly(m_pty.master(), request, 4, 200))
-                    writeAll(m_pty.master(), answer.constData(), static_cast<int>(answer.size()));
-        });
-    }
-    ~Peer()
-    {
-        m_stop.store(true);
-        m_thread.join();
-    }
     [[nodiscard]] QString device() const { return m_pty.slavePath(); }
 
 private:
     PtyPair m_pty;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
+    AnswerAtOnce m_answering{m_pty.master(), RomVersionAnswer()};
 };
 
 struct Kind {

@@ -1,37 +1,22 @@
 #include "pty_pair.h"
 
 #include "bench_report.h"
+#include "pty_peer.h"
 
 #include <chrono>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <poll.h>
-#include <stdlib.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace pelmora::bench {
 
 PtyPair::PtyPair()
 {
-    m_master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (m_master < 0)
-        return;
-    if (grantpt(m_master) != 0 || unlockpt(m_master) != 0) {
-        ::close(m_master);
-        m_master = -1;
-        return;
-    }
-    m_path = QString::fromLocal8Bit(ptsname(m_master));
-    m_slave = ::open(m_path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (m_slave >= 0) {
-        termios t{};
-        if (tcgetattr(m_slave, &t) == 0) {
-            cfmakeraw(&t);
-            tcsetattr(m_slave, TCSANOW, &t);
-        }
-    }
+    const test::RawPty pty = test::OpenRawPty();
+    m_master = pty.master;
+    m_slave = pty.slave;
+    m_path = pty.slavePath;
 }
 
 PtyPair::~PtyPair()
@@ -75,6 +60,33 @@ bool readExactly(int fd, char* data, int size, int timeoutMs)
             return false;
     }
     return true;
+}
+
+QByteArray RomVersionAnswer()
+{
+    QByteArray body("\x02\x58\x20V1.0\x03", 8);
+    unsigned bcc = 0;
+    for (int i = 1; i < body.size(); ++i)
+        bcc ^= static_cast<unsigned char>(body.at(i));
+    return QByteArray(1, '\x06') + body + static_cast<char>(bcc);
+}
+
+AnswerAtOnce::AnswerAtOnce(int master, const QByteArray& answer) : m_master(master), m_answer(answer)
+{
+    m_thread = std::thread([this] {
+        char request[4];
+        while (!m_stop.load()) {
+            if (!readExactly(m_master, request, 4, 200))
+                continue;
+            writeAll(m_master, m_answer.constData(), static_cast<int>(m_answer.size()));
+        }
+    });
+}
+
+AnswerAtOnce::~AnswerAtOnce()
+{
+    m_stop.store(true);
+    m_thread.join();
 }
 
 RawEcho::RawEcho(const QByteArray& bytes) : m_bytes(bytes)

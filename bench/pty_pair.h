@@ -35,6 +35,24 @@ bool writeAll(int fd, const char* data, int size);
 // Reads exactly size bytes, blocking in poll(); false on error or when timeoutMs passes without progress.
 bool readExactly(int fd, char* data, int size, int timeoutMs);
 
+// The unit's answer to 58h (ROM version "V1.0"), acknowledged.
+[[nodiscard]] QByteArray RomVersionAnswer();
+
+// The unit's side of a pseudo-terminal's master: every 4-byte request read is answered at once, in one write.
+class AnswerAtOnce {
+public:
+    AnswerAtOnce(int master, const QByteArray& answer);
+    ~AnswerAtOnce();
+    AnswerAtOnce(const AnswerAtOnce&) = delete;
+    AnswerAtOnce& operator=(const AnswerAtOnce&) = delete;
+
+private:
+    int m_master;
+    QByteArray m_answer;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 // The reference round trip: the same bytes written on a master and echoed back by a thread blocked in
 // poll() on its slave.
 class RawEcho {

@@ -7,7 +7,7 @@
 #include "common.h"
 #include "dialogs.h"
 #include "dot_grid_widget.h"
-#include "wrapping_label.h"
+#include "editor_frame.h"
 
 #include <QComboBox>
 #include <QCompleter>
@@ -20,7 +20,6 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
-#include <QVBoxLayout>
 
 #include <limits>
 
@@ -39,7 +38,7 @@ constexpr char kPrintDataTitle[] = "Print Data";
 } // namespace
 
 FrmExternalFont::FrmExternalFont(Common& common, DialogService& dialogs, QWidget* parent)
-    : QDialog(parent), m_common(common), m_dialogs(dialogs)
+    : DotEditorFrame(common, dialogs, kRows, kColumns, parent)
 {
     setObjectName(QStringLiteral("FrmExternalFont"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -79,34 +78,8 @@ FrmExternalFont::FrmExternalFont(Common& common, DialogService& dialogs, QWidget
     m_cmdFillAll->setObjectName(QStringLiteral("CmdAll0"));
     m_cmdClearAll = new QPushButton(QStringLiteral("Clear All"), m_fraFontMatrix);
     m_cmdClearAll->setObjectName(QStringLiteral("CmdAll1"));
-    auto* matrix = new QVBoxLayout(m_fraFontMatrix);
-    matrix->addWidget(m_gridWidget);
-    auto* bulk = new QHBoxLayout;
-    bulk->addWidget(m_cmdFillAll);
-    bulk->addWidget(m_cmdClearAll);
-    bulk->addStretch(1);
-    matrix->addLayout(bulk);
-
-    m_cmdNext = new QPushButton(QStringLiteral(">>"), this);
-    m_cmdNext->setObjectName(QStringLiteral("CmdNext"));
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(m_cmdNext);
-
-    m_statusBar = new QStatusBar(this);
-    m_statusBar->setObjectName(QStringLiteral("StatusBarExImage"));
-    m_statusBar->setSizeGripEnabled(false);
-    m_statusPanel = new QLabel(m_statusBar);
-    m_statusPanel->setObjectName(QStringLiteral("StatusBarExImagePanel"));
-    ReadableByAssistiveTechnology(m_statusPanel, QStringLiteral("Status"));
-    m_statusBar->addWidget(m_statusPanel, 1);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addWidget(m_fraCoordinate);
-    layout->addWidget(m_fraFontMatrix);
-    layout->addLayout(bottom);
-    layout->addWidget(m_statusBar);
+    layOutDrawing(m_fraFontMatrix, {m_cmdFillAll, m_cmdClearAll});
+    layOutWindow(m_fraCoordinate, m_fraFontMatrix);
 
     // Enter must not press a button behind the operator's back (a stray "Fill All" loses the drawing).
     for (QPushButton* b : {m_cmdFillAll, m_cmdClearAll, m_cmdNext})
@@ -153,21 +126,9 @@ bool FrmExternalFont::is24dot() const
     return m_opt24dot->isChecked();
 }
 
-QString FrmExternalFont::statusText() const
-{
-    return m_statusPanel->text();
-}
-
 void FrmExternalFont::setStatus(const QString& text)
 {
     m_statusPanel->setText(text);
-}
-
-void FrmExternalFont::showEvent(QShowEvent* event)
-{
-    if (!m_activated)
-        Form_Activate();
-    QDialog::showEvent(event);
 }
 
 void FrmExternalFont::Form_Activate()
@@ -224,17 +185,6 @@ void FrmExternalFont::CmdNext_Click()
     m_common.ComposedData = ExternalFontText(dot24, m_comboImageNo->currentText(), fontData);
     m_dialogs.msgBox(m_common.ComposedData, MsgBoxStyle::OkOnly, QString::fromLatin1(kPrintDataTitle));
     accept();
-}
-
-void FrmExternalFont::keyPressEvent(QKeyEvent* event)
-{
-    // Escape would close the window and send what closing leaves behind, the drawing lost; only the
-    // close box and ">>" close it.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 } // namespace pelmora

@@ -2,26 +2,21 @@
 // the data of command 44h (double byte) or 45h (single byte).
 #pragma once
 
-#include "dot_grid.h"
-
-#include <QDialog>
+#include "editor_frame.h"
 
 #include <cstdint>
 
 class QComboBox;
 class QGroupBox;
-class QLabel;
 class QPushButton;
 class QRadioButton;
-class QStatusBar;
 
 namespace pelmora {
 
 struct Common;
 class DialogService;
-class DotGridWidget;
 
-class FrmExternalFont final : public QDialog {
+class FrmExternalFont final : public DotEditorFrame {
     Q_OBJECT
 public:
     // The grid of the largest character, 24 x 24 dots.
@@ -35,8 +30,7 @@ public:
     // while it is shown.
     void resetForReopening();
 
-    // Runs once, when the window is first shown (or earlier, when a caller invokes it).
-    void Form_Activate();
+    void Form_Activate() override;
     void Opt24dot_Click();
     void Opt16dot_Click();
     // Index 0 is "Fill All", index 1 is "Clear All".
@@ -47,36 +41,21 @@ public:
     [[nodiscard]] std::int16_t LastDotIndex() const { return m_lastDotIndex; }
     [[nodiscard]] int columnCount() const { return (m_lastDotIndex + 1) / kRows; }
     [[nodiscard]] bool is24dot() const;
-    [[nodiscard]] QString statusText() const;
-    [[nodiscard]] DotGrid& grid() { return m_grid; }
-    [[nodiscard]] const DotGrid& grid() const { return m_grid; }
-    [[nodiscard]] DotGridWidget* gridWidget() const { return m_gridWidget; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void applySize();
     void setStatus(const QString& text);
 
-    Common& m_common;
-    DialogService& m_dialogs;
-    DotGrid m_grid{kRows, kColumns};
     std::int16_t m_lastDotIndex = 575;
-    bool m_activated = false;
 
     QGroupBox* m_fraCoordinate = nullptr;
     QRadioButton* m_opt24dot = nullptr;
     QRadioButton* m_opt16dot = nullptr;
     QComboBox* m_comboImageNo = nullptr;
     QGroupBox* m_fraFontMatrix = nullptr;
-    DotGridWidget* m_gridWidget = nullptr;
     QPushButton* m_cmdFillAll = nullptr;
     QPushButton* m_cmdClearAll = nullptr;
-    QPushButton* m_cmdNext = nullptr;
-    QStatusBar* m_statusBar = nullptr;
-    QLabel* m_statusPanel = nullptr;
 };
 
 } // namespace pelmora

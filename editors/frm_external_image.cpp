@@ -7,8 +7,8 @@
 #include "common.h"
 #include "dialogs.h"
 #include "dot_grid_widget.h"
+#include "editor_frame.h"
 #include "number.h"
-#include "wrapping_label.h"
 
 #include <QEvent>
 #include <QGroupBox>
@@ -21,7 +21,6 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QStatusBar>
-#include <QVBoxLayout>
 
 #include <limits>
 
@@ -48,7 +47,7 @@ QString sizeCaption(int width, int height)
 } // namespace
 
 FrmExternalImage::FrmExternalImage(Common& common, DialogService& dialogs, QWidget* parent)
-    : QDialog(parent), m_common(common), m_dialogs(dialogs)
+    : DotEditorFrame(common, dialogs, kRows, kColumns, parent)
 {
     setObjectName(QStringLiteral("FrmExternalImage"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -90,26 +89,8 @@ FrmExternalImage::FrmExternalImage(Common& common, DialogService& dialogs, QWidg
         new DotGridWidget(m_grid, {kPitchPx, QStringLiteral("Origin (0,0)"), true}, m_fraDotMatrix);
     m_cmdClear = new QPushButton(QStringLiteral("Clear All"), m_fraDotMatrix);
     m_cmdClear->setObjectName(QStringLiteral("CmdClear"));
-    auto* matrix = new QVBoxLayout(m_fraDotMatrix);
-    matrix->addWidget(m_gridWidget);
-    auto* bulk = new QHBoxLayout;
-    bulk->addWidget(m_cmdClear);
-    bulk->addStretch(1);
-    matrix->addLayout(bulk);
-
-    m_cmdNext = new QPushButton(QStringLiteral(">>"), this);
-    m_cmdNext->setObjectName(QStringLiteral("CmdNext"));
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(m_cmdNext);
-
-    m_statusBar = new QStatusBar(this);
-    m_statusBar->setObjectName(QStringLiteral("StatusBarExImage"));
-    m_statusBar->setSizeGripEnabled(false);
-    m_statusPanel = new QLabel(m_statusBar);
-    m_statusPanel->setObjectName(QStringLiteral("StatusBarExImagePanel"));
-    ReadableByAssistiveTechnology(m_statusPanel, QStringLiteral("Status"));
-    m_statusBar->addWidget(m_statusPanel, 1);
+    layOutDrawing(m_fraDotMatrix, {m_cmdClear});
+    layOutWindow(m_fraCoordinate, m_fraDotMatrix);
 
     // The window keeps its size while the grid or "Set" is hidden, so nothing jumps under the mouse.
     for (QWidget* w : {static_cast<QWidget*>(m_fraDotMatrix), static_cast<QWidget*>(m_cmdSet)}) {
@@ -117,13 +98,6 @@ FrmExternalImage::FrmExternalImage(Common& common, DialogService& dialogs, QWidg
         policy.setRetainSizeWhenHidden(true);
         w->setSizePolicy(policy);
     }
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addWidget(m_fraCoordinate);
-    layout->addWidget(m_fraDotMatrix);
-    layout->addLayout(bottom);
-    layout->addWidget(m_statusBar);
 
     // Enter in a coordinate box must not press a button.
     for (QPushButton* b : {m_cmdSet, m_cmdClear, m_cmdNext})
@@ -160,18 +134,6 @@ void FrmExternalImage::resetForReopening()
     // The focus goes where it goes in a new window: to the first box.
     if (QWidget* focused = focusWidget())
         focused->clearFocus();
-}
-
-QString FrmExternalImage::statusText() const
-{
-    return m_statusPanel->text();
-}
-
-void FrmExternalImage::showEvent(QShowEvent* event)
-{
-    if (!m_activated)
-        Form_Activate();
-    QDialog::showEvent(event);
 }
 
 void FrmExternalImage::Form_Activate()
@@ -317,17 +279,6 @@ bool FrmExternalImage::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void FrmExternalImage::keyPressEvent(QKeyEvent* event)
-{
-    // Escape would close the window and send what closing leaves behind, the drawing lost; only the
-    // close box and ">>" close it.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 } // namespace pelmora

@@ -4,26 +4,21 @@
 #pragma once
 
 #include "command_data.h"
-#include "dot_grid.h"
-
-#include <QDialog>
+#include "editor_frame.h"
 
 #include <cstdint>
 
 class QGroupBox;
 class QKeyEvent;
-class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStatusBar;
 
 namespace pelmora {
 
 struct Common;
 class DialogService;
-class DotGridWidget;
 
-class FrmExternalImage final : public QDialog {
+class FrmExternalImage final : public DotEditorFrame {
     Q_OBJECT
 public:
     static constexpr int kRows = kImageGridRows;
@@ -35,8 +30,7 @@ public:
     // one does (Form_Activate runs again when it is shown). Nothing happens while it is shown.
     void resetForReopening();
 
-    // Runs once, when the window is first shown (or earlier, when a caller invokes it).
-    void Form_Activate();
+    void Form_Activate() override;
     void TxtXCoordinate_Click();
     void TxtYCoordinate_Click();
     void CmdSet_Click();
@@ -47,14 +41,8 @@ public:
     [[nodiscard]] std::int16_t LastColumn() const { return m_lastColumn; }
     [[nodiscard]] std::int16_t LastBand() const { return m_lastBand; }
     [[nodiscard]] bool isDrawing() const { return m_drawing; }
-    [[nodiscard]] QString statusText() const;
-    [[nodiscard]] DotGrid& grid() { return m_grid; }
-    [[nodiscard]] const DotGrid& grid() const { return m_grid; }
-    [[nodiscard]] DotGridWidget* gridWidget() const { return m_gridWidget; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -66,12 +54,8 @@ private:
                           int& value);
     void layOut(int x, int y);
 
-    Common& m_common;
-    DialogService& m_dialogs;
-    DotGrid m_grid{kRows, kColumns};
     std::int16_t m_lastColumn = 0;
     std::int16_t m_lastBand = 4;
-    bool m_activated = false;
     bool m_drawing = false;
 
     QGroupBox* m_fraCoordinate = nullptr;
@@ -79,11 +63,7 @@ private:
     QLineEdit* m_txtY = nullptr;
     QPushButton* m_cmdSet = nullptr;
     QGroupBox* m_fraDotMatrix = nullptr;
-    DotGridWidget* m_gridWidget = nullptr;
     QPushButton* m_cmdClear = nullptr;
-    QPushButton* m_cmdNext = nullptr;
-    QStatusBar* m_statusBar = nullptr;
-    QLabel* m_statusPanel = nullptr;
 };
 
 } // namespace pelmora

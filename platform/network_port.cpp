@@ -28,43 +28,40 @@ bool systemTakesMore(qintptr descriptor)
 }
 } // namespace
 
-NetworkPort::NetworkPort(QObject* parent) : SerialPortService(parent), m_socket(new QTcpSocket(this))
+NetworkPort::NetworkPort(port_line::Events* events)
+    : m_events(events), m_socket(std::make_unique<QTcpSocket>()), m_timer(std::make_unique<QTimer>())
 {
-    m_socket->setReadBufferSize(kReadBufferBytes);
-    m_timer = new QTimer(this);
+    QTcpSocket* socket = m_socket.get();
+    socket->setReadBufferSize(kReadBufferBytes);
     m_timer->setSingleShot(true);
-    connect(m_timer, &QTimer::timeout, this, &NetworkPort::onTimeout);
-    connect(m_socket, &QTcpSocket::connected, this, &NetworkPort::onConnected);
-    connect(m_socket, &QTcpSocket::readyRead, this, &NetworkPort::onReadyRead);
-    connect(m_socket, &QTcpSocket::errorOccurred, this, &NetworkPort::onSocketError);
-    connect(m_socket, &QTcpSocket::disconnected, this,
-            [this] { fail(QStringLiteral("the server closed the connection")); });
+    QObject::connect(m_timer.get(), &QTimer::timeout, socket, [this] { onTimeout(); });
+    QObject::connect(socket, &QTcpSocket::connected, socket, [this] { onConnected(); });
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this] { onReadyRead(); });
+    QObject::connect(socket, &QTcpSocket::errorOccurred, socket, [this] { onSocketError(); });
+    QObject::connect(socket, &QTcpSocket::disconnected, socket,
+                     [this] { fail(QStringLiteral("the server closed the connection")); });
 }
 
 NetworkPort::~NetworkPort()
 {
     m_open = false;
-    m_socket->disconnect(this);
+    m_timer->disconnect();
+    m_socket->disconnect();
     m_socket->abort();
 }
 
-void NetworkPort::setPortName(const QString& name)
-{
-    m_name = name.trimmed();
-}
-
-QString NetworkPort::portName() const
-{
-    return m_name;
-}
-
-bool NetworkPort::setSettings(const QString& settingsText)
+void NetworkPort::useSettings(const QString& settingsText)
 {
     LineSettings parsed;
     if (!ParseLineSettings(settingsText, &parsed))
-        return false;
+        return;
     m_settingsText = settingsText;
     m_settings = parsed;
+}
+
+void NetworkPort::changeSettings(const QString& settingsText)
+{
+    useSettings(settingsText);
     if (m_open && m_address.kind == NetworkAddress::Kind::Rfc2217) {
         m_session.requestSettings(m_settings);
         sendSession();
@@ -72,18 +69,15 @@ bool NetworkPort::setSettings(const QString& settingsText)
         if (m_ready && m_session.pendingAnswers() > 0)
             m_timer->start(m_connectTimeoutMs);
     }
-    return true;
 }
 
-QString NetworkPort::settings() const
-{
-    return m_settingsText;
-}
-
-bool NetworkPort::open()
+bool NetworkPort::open(const QString& device, const QString& settingsText, int connectTimeoutMs)
 {
     if (m_open)
         return true;
+    m_name = device.trimmed();
+    useSettings(settingsText);
+    m_connectTimeoutMs = connectTimeoutMs > 0 ? connectTimeoutMs : kConnectTimeoutMs;
     m_errorText.clear();
     if (!ParseNetworkDevice(m_name, &m_address)) {
         m_errorText = QStringLiteral("Cannot open %1: give a network device as tcp://HOST:PORT or "
@@ -116,16 +110,6 @@ void NetworkPort::close()
     m_held.clear();
     m_received.clear();
     m_socket->abort();
-}
-
-bool NetworkPort::isOpen() const
-{
-    return m_open;
-}
-
-QString NetworkPort::errorText() const
-{
-    return m_errorText;
 }
 
 void NetworkPort::discardInput()
@@ -173,7 +157,7 @@ void NetworkPort::onConnected()
         return;
     }
     becomeReady();
-    Q_EMIT notice(
+    m_events->lineNotice(
         QStringLiteral("%1 carries no line settings: the server's own settings apply.").arg(m_name));
 }
 
@@ -200,7 +184,7 @@ void NetworkPort::onReadyRead()
     if (data.isEmpty())
         return;
     m_received += data;
-    Q_EMIT received();
+    m_events->lineReceived();
 }
 
 void NetworkPort::sendSession()
@@ -226,7 +210,7 @@ void NetworkPort::becomeReady()
 {
     m_ready = true;
     m_timer->stop();
-    Q_EMIT readyForData();
+    m_events->lineReady();
     if (m_held.isEmpty())
         return;
     QByteArray held;
@@ -287,14 +271,14 @@ void NetworkPort::fail(const QString& what)
     // Closed outside the socket's own signal, and reported once; a newer open is left alone.
     const int generation = m_generation;
     QMetaObject::invokeMethod(
-        this,
+        m_socket.get(),
         [this, generation, reason] {
             if (generation != m_generation)
                 return;
             m_open = false;
             m_failing = false;
             m_socket->abort();
-            Q_EMIT lost(reason);
+            m_events->lineLost(reason);
         },
         Qt::QueuedConnection);
 }

@@ -1,8 +1,9 @@
-// Picks the kind of port from the device text and passes every call and signal through to it.
+// Picks the kind of line from the device text and passes every call through to it, and its events on as
+// the service's signals.
 #include "qt_serial_port.h"
 
+#include "module_loader.h"
 #include "network_device.h"
-#include "network_module_port.h"
 #include "serial_device_port.h"
 
 #include <QEventLoop>
@@ -10,26 +11,51 @@
 
 namespace pelmora {
 
-QtSerialPortService::QtSerialPortService(QObject* parent)
-    : SerialPortService(parent), m_device(new SerialDevicePort(this)), m_network(new NetworkModulePort(this))
+namespace {
+
+// The module's factory, looked for again after a failure (the file may have been installed meanwhile).
+port_line::Factory networkFactory(QString* error)
 {
-    forward(m_device);
-    forward(m_network);
+    static port_line::Factory factory = nullptr;
+    if (!factory)
+        factory = reinterpret_cast<port_line::Factory>(
+            ResolveModuleFunction(QLatin1String(port_line::kNetworkModuleName), "PELMORA_NETWORK_MODULE",
+                                  port_line::kNetworkFactoryName, error));
+    return factory;
 }
 
-QtSerialPortService::~QtSerialPortService() = default;
+} // namespace
 
-void QtSerialPortService::forward(SerialPortService* kind)
+QtSerialPortService::QtSerialPortService(QObject* parent) : SerialPortService(parent) {}
+
+QtSerialPortService::~QtSerialPortService()
 {
-    connect(kind, &SerialPortService::received, this, &SerialPortService::received);
-    connect(kind, &SerialPortService::lost, this, &SerialPortService::lost);
-    connect(kind, &SerialPortService::notice, this, &SerialPortService::notice);
+    m_line.reset(); // while the events it might still tell have somewhere to go
 }
 
-SerialPortService* QtSerialPortService::chosen() const
+bool QtSerialPortService::chooseLine()
 {
-    return SchemeOfDevice(m_name).kind == PortKind::SerialDevice ? static_cast<SerialPortService*>(m_device)
-                                                                 : m_network;
+    const bool network = SchemeOfDevice(m_name).kind != PortKind::SerialDevice;
+    if (m_line && m_lineIsNetwork == network)
+        return true;
+    m_line.reset();
+    port_line::Events* events = this;
+    if (!network) {
+        m_line = std::make_unique<SerialDevicePort>(events);
+    } else {
+        QString why;
+        const port_line::Factory factory = networkFactory(&why);
+        m_line.reset(factory ? factory(port_line::kInterfaceVersion, events) : nullptr);
+        if (!m_line) {
+            if (factory)
+                why = QStringLiteral("the module %1 is of another build")
+                          .arg(QLatin1String(port_line::kNetworkModuleName));
+            m_errorText = QStringLiteral("Cannot open %1: %2").arg(m_name.trimmed(), why);
+            return false;
+        }
+    }
+    m_lineIsNetwork = network;
+    return true;
 }
 
 void QtSerialPortService::setPortName(const QString& name)
@@ -47,8 +73,8 @@ bool QtSerialPortService::setSettings(const QString& settingsText)
     if (!ParseLineSettings(settingsText, nullptr))
         return false;
     m_settingsText = settingsText;
-    if (m_open)
-        return m_open->setSettings(settingsText);
+    if (isOpen())
+        m_line->changeSettings(settingsText);
     return true;
 }
 
@@ -59,77 +85,104 @@ QString QtSerialPortService::settings() const
 
 bool QtSerialPortService::open()
 {
-    if (m_open && m_open->isOpen())
+    if (isOpen())
         return true;
-    m_open = chosen();
-    m_open->setPortName(m_name);
-    (void)m_open->setSettings(m_settingsText);
-    return m_open->open();
+    m_errorText.clear();
+    if (!chooseLine())
+        return false;
+    return m_line->open(m_name, m_settingsText, m_connectTimeoutMs);
 }
 
 void QtSerialPortService::close()
 {
-    if (m_open)
-        m_open->close();
+    if (m_line)
+        m_line->close();
 }
 
 bool QtSerialPortService::isOpen() const
 {
-    return m_open && m_open->isOpen();
+    return m_line && m_line->isOpen();
 }
 
 QString QtSerialPortService::errorText() const
 {
-    return m_open ? m_open->errorText() : QString();
+    return m_line && m_errorText.isEmpty() ? m_line->errorText() : m_errorText;
 }
 
 void QtSerialPortService::discardInput()
 {
-    if (m_open)
-        m_open->discardInput();
+    if (m_line)
+        m_line->discardInput();
 }
 
 void QtSerialPortService::discardOutput()
 {
-    if (m_open)
-        m_open->discardOutput();
+    if (m_line)
+        m_line->discardOutput();
 }
 
 bool QtSerialPortService::write(const QByteArray& bytes)
 {
-    return m_open && m_open->write(bytes);
+    return m_line && m_line->write(bytes);
 }
 
 QByteArray QtSerialPortService::readAll()
 {
-    return m_open ? m_open->readAll() : QByteArray();
+    return m_line ? m_line->readAll() : QByteArray();
+}
+
+bool QtSerialPortService::isReady() const
+{
+    return m_line && m_line->isReady();
 }
 
 qint64 QtSerialPortService::bytesToWrite() const
 {
-    return m_open ? m_open->bytesToWrite() : 0;
+    return m_line ? m_line->bytesToWrite() : 0;
 }
 
 bool QtSerialPortService::waitUntilReady()
 {
-    if (m_open != m_network || !m_network->isOpen())
-        return isOpen();
-    if (!m_network->isReady()) {
+    if (!isOpen())
+        return false;
+    if (!isReady() && !m_waiting) {
         QEventLoop loop;
-        connect(m_network, &NetworkModulePort::readyForData, &loop, &QEventLoop::quit);
-        connect(m_network, &SerialPortService::lost, &loop, &QEventLoop::quit);
-        // The port's own time-out ends every wait; this one only guards against a close meanwhile.
+        m_waiting = &loop;
+        // The line's own time-out ends every wait; this one only guards against a close meanwhile.
         const int timeoutMs = m_connectTimeoutMs > 0 ? m_connectTimeoutMs : kNetworkConnectTimeoutMs;
         QTimer::singleShot(timeoutMs + 1000, &loop, &QEventLoop::quit);
         loop.exec();
+        m_waiting = nullptr;
     }
-    return m_network->isReady();
+    return isReady();
 }
 
 void QtSerialPortService::setConnectTimeoutMs(int ms)
 {
     m_connectTimeoutMs = ms;
-    m_network->setConnectTimeoutMs(ms);
+}
+
+void QtSerialPortService::lineReceived()
+{
+    Q_EMIT received();
+}
+
+void QtSerialPortService::lineLost(const QString& reason)
+{
+    if (m_waiting)
+        m_waiting->quit();
+    Q_EMIT lost(reason);
+}
+
+void QtSerialPortService::lineNotice(const QString& text)
+{
+    Q_EMIT notice(text);
+}
+
+void QtSerialPortService::lineReady()
+{
+    if (m_waiting)
+        m_waiting->quit();
 }
 
 } // namespace pelmora

@@ -11,48 +11,35 @@
 
 namespace pelmora {
 
-SerialDevicePort::SerialDevicePort(QObject* parent) : SerialPortService(parent), m_port(new QSerialPort(this))
+SerialDevicePort::SerialDevicePort(port_line::Events* events)
+    : m_events(events), m_port(std::make_unique<QSerialPort>())
 {
-    connect(m_port, &QSerialPort::readyRead, this, &SerialPortService::received);
-    connect(m_port, &QSerialPort::errorOccurred, this,
-            [this](QSerialPort::SerialPortError e) { onError(static_cast<int>(e)); });
+    QSerialPort* port = m_port.get();
+    QObject::connect(port, &QSerialPort::readyRead, port, [this] { m_events->lineReceived(); });
+    QObject::connect(port, &QSerialPort::errorOccurred, port,
+                     [this](QSerialPort::SerialPortError e) { onError(static_cast<int>(e)); });
 }
 
-SerialDevicePort::~SerialDevicePort() = default;
-
-void SerialDevicePort::setPortName(const QString& name)
+SerialDevicePort::~SerialDevicePort()
 {
-    m_name = name;
-    m_port->setPortName(name);
+    // Closing on the way out reports nothing more.
+    m_port->disconnect();
 }
 
-QString SerialDevicePort::portName() const
+void SerialDevicePort::changeSettings(const QString& settingsText)
 {
-    return m_name;
-}
-
-bool SerialDevicePort::setSettings(const QString& settingsText)
-{
-    LineSettings parsed;
-    if (!ParseLineSettings(settingsText, &parsed))
-        return false;
-    m_settingsText = settingsText;
-    m_settings = parsed;
     if (m_port->isOpen())
-        applySettings();
-    return true;
+        applySettings(settingsText);
 }
 
-QString SerialDevicePort::settings() const
+void SerialDevicePort::applySettings(const QString& settingsText)
 {
-    return m_settingsText;
-}
-
-void SerialDevicePort::applySettings()
-{
+    LineSettings settings;
+    if (!ParseLineSettings(settingsText, &settings))
+        return;
     // Plain setters: the bindable properties of QSerialPort misbehave in Qt 6.4.
-    m_port->setBaudRate(m_settings.baud);
-    switch (m_settings.parity) {
+    m_port->setBaudRate(settings.baud);
+    switch (settings.parity) {
     case 'E':
         m_port->setParity(QSerialPort::EvenParity);
         break;
@@ -69,18 +56,20 @@ void SerialDevicePort::applySettings()
         m_port->setParity(QSerialPort::NoParity);
         break;
     }
-    m_port->setDataBits(static_cast<QSerialPort::DataBits>(m_settings.dataBits));
-    m_port->setStopBits(m_settings.stopBits == 2    ? QSerialPort::TwoStop
-                        : m_settings.stopBits == 15 ? QSerialPort::OneAndHalfStop
-                                                    : QSerialPort::OneStop);
+    m_port->setDataBits(static_cast<QSerialPort::DataBits>(settings.dataBits));
+    m_port->setStopBits(settings.stopBits == 2    ? QSerialPort::TwoStop
+                        : settings.stopBits == 15 ? QSerialPort::OneAndHalfStop
+                                                  : QSerialPort::OneStop);
     m_port->setFlowControl(QSerialPort::NoFlowControl);
 }
 
-bool SerialDevicePort::open()
+bool SerialDevicePort::open(const QString& device, const QString& settingsText, int /*connectTimeoutMs*/)
 {
     m_errorText.clear();
     if (m_port->isOpen())
         return true;
+    m_name = device;
+    m_port->setPortName(device);
     m_failing = true; // errors raised by the open itself are reported through the return value
     const bool ok = m_port->open(QIODevice::ReadWrite);
     m_failing = false;
@@ -110,7 +99,7 @@ bool SerialDevicePort::open()
         m_port->clearError();
         return false;
     }
-    applySettings();
+    applySettings(settingsText);
     // QSerialPort keeps what the device had buffered before the open.
     m_port->clear(QSerialPort::AllDirections);
     m_port->readAll();
@@ -126,11 +115,6 @@ void SerialDevicePort::close()
 bool SerialDevicePort::isOpen() const
 {
     return m_port->isOpen();
-}
-
-QString SerialDevicePort::errorText() const
-{
-    return m_errorText;
 }
 
 void SerialDevicePort::discardInput()
@@ -160,7 +144,8 @@ bool SerialDevicePort::write(const QByteArray& bytes)
     if (m_port->bytesToWrite() == 0) {
         const int fd = static_cast<int>(m_port->handle());
         while (written < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
+            const ssize_t n =
+                ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
             if (n > 0)
                 written += n;
             else if (n < 0 && errno == EINTR)
@@ -205,13 +190,13 @@ void SerialDevicePort::onError(int error)
             : QStringLiteral("writing failed: the device was removed or its other end closed");
     const QString reason = QStringLiteral("%1: %2").arg(m_name, what);
     QMetaObject::invokeMethod(
-        this,
+        m_port.get(),
         [this, reason] {
             if (m_port->isOpen())
                 m_port->close();
             m_port->clearError();
             m_failing = false;
-            Q_EMIT lost(reason);
+            m_events->lineLost(reason);
         },
         Qt::QueuedConnection);
 }

@@ -12,7 +12,7 @@ import time
 import pyatspi
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from atspi_tree import children, end_all, find, walk  # noqa: E402
+from atspi_tree import children, console_app, end_all, find, press, retry, walk  # noqa: E402,F401
 
 BUILD = os.environ["PELMORA_BUILD_DIR"]
 ROM = "ATSPI Ver 9.87"
@@ -23,36 +23,7 @@ CONSOLE = None
 
 def wait_for(what, find, seconds=20.0):
     """Retries find() until it gives something; the buses and the window take a while to come up."""
-    deadline = time.monotonic() + seconds
-    last_error = None
-    while time.monotonic() < deadline:
-        if CONSOLE is not None and CONSOLE.poll() is not None:
-            sys.exit(f"FAIL: {what}: the console ended (exit status {CONSOLE.returncode})")
-        try:
-            found = find()
-            if found:
-                return found
-        except Exception as error:  # the bus may not answer yet, or a window is being replaced
-            last_error = error
-        time.sleep(0.2)
-    sys.exit(f"FAIL: {what} (last error: {last_error})")
-
-
-def app():
-    desktop = pyatspi.Registry.getDesktop(0)
-    for a in children(desktop):
-        if a is not None and a.name == "pelmora":
-            return a
-    return None
-
-
-def press(node, action):
-    actions = node.queryAction()
-    for i in range(actions.nActions):
-        if actions.getName(i).lower() == action:
-            actions.doAction(i)
-            return
-    sys.exit(f"FAIL: {node.name!r} offers no {action!r} action")
+    return retry(what, find, seconds, lambda: CONSOLE, lambda: time.sleep(0.2))
 
 
 def text_of(node):
@@ -69,7 +40,7 @@ def main():
     global CONSOLE
     console = CONSOLE = subprocess.Popen([f"{BUILD}/app/pelmora", "--port", device], env=env)
     try:
-        pelmora = wait_for("the console on the accessibility bus", app, 60)
+        pelmora = wait_for("the console on the accessibility bus", console_app, 60)
         rom_button = wait_for("the 58h button", lambda: find(pelmora, "push button", "ROM Version Request 58"))
         press(rom_button, "press")
         line = f"ROM Version: {ROM}"

@@ -17,7 +17,7 @@ import pyatspi
 from gi.repository import GLib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from atspi_tree import children, end_all  # noqa: E402
+from atspi_tree import children, console_app, end_all, press, retry  # noqa: E402
 
 BUILD = os.environ["PELMORA_BUILD_DIR"]
 CONSOLE = None
@@ -26,20 +26,8 @@ EVENTS = []
 
 def wait_for(what, find, seconds=20.0):
     """Retries find() until it gives something, dispatching the events that came meanwhile."""
-    deadline = time.monotonic() + seconds
-    last_error = None
-    while time.monotonic() < deadline:
-        if CONSOLE is not None and CONSOLE.poll() is not None:
-            sys.exit(f"FAIL: {what}: the console ended (exit status {CONSOLE.returncode})")
-        pump()
-        try:
-            found = find()
-            if found:
-                return found
-        except Exception as error:  # the bus may not answer yet, or a window is being replaced
-            last_error = error
-        time.sleep(0.1)
-    sys.exit(f"FAIL: {what} (last error: {last_error})")
+    pump()
+    return retry(what, find, seconds, lambda: CONSOLE, lambda: (time.sleep(0.1), pump()))
 
 
 def pump():
@@ -64,23 +52,6 @@ def find(root, role=None, name=None):
             if found is not None:
                 return found
     return None
-
-
-def app():
-    desktop = pyatspi.Registry.getDesktop(0)
-    for a in children(desktop):
-        if a is not None and a.name == "pelmora":
-            return a
-    return None
-
-
-def press(node, action):
-    actions = node.queryAction()
-    for i in range(actions.nActions):
-        if actions.getName(i).lower() == action:
-            actions.doAction(i)
-            return
-    sys.exit(f"FAIL: {node.name!r} offers no {action!r} action")
 
 
 def keys(*names):
@@ -112,7 +83,7 @@ def main():
     try:
         for kind in ("object:state-changed:checked", "object:state-changed:focused", "focus:"):
             pyatspi.Registry.registerEventListener(listen, kind)
-        pelmora = wait_for("the console on the accessibility bus", app, 60)
+        pelmora = wait_for("the console on the accessibility bus", console_app, 60)
         button = wait_for("the 44h button",
                           lambda: find(pelmora, "push button", "2-Byte External Character Font register 44"))
         press(button, "press")

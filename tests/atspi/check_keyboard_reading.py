@@ -91,7 +91,7 @@ def main():
                PELMORA_TEST_TIME_DIVISOR="4")
     console = a.CONSOLE = subprocess.Popen([f"{BUILD}/app/pelmora", "--port", device], env=env)
     try:
-        app = wait_for("the console on the accessibility bus", a.app, 60)
+        app = wait_for("the console on the accessibility bus", a.console_app, 60)
         wait_for("the main window", lambda: find(app, "push button", "ROM Version Request 58"), 30)
         subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "Trelko Rewrite Card Command",
                         "windowfocus"], check=True, timeout=20)

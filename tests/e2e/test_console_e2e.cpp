@@ -211,15 +211,7 @@ struct Bench {
     // A console command at the unit; true when it printed `note`.
     bool atUnit(const QString& command, const QString& note)
     {
-        const int from = unit.output().size();
-        unit.console(command);
-        QDeadlineTimer deadline(kUnitWaitMs);
-        while (!unit.output().mid(from).contains(note)) {
-            if (deadline.hasExpired())
-                return false;
-            QTest::qWait(10);
-        }
-        return true;
+        return unit.consoleUntil(command, note, kUnitWaitMs);
     }
 
     // Runs `action` (inside the next transaction's wait) as soon as the unit reports that a command waits.

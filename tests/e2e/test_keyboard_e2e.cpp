@@ -601,15 +601,7 @@ private:
 
     bool atUnit(const QString& command, const QString& note)
     {
-        const int from = m_unit.output().size();
-        m_unit.console(command);
-        QDeadlineTimer deadline(kUnitWaitMs);
-        while (!m_unit.output().mid(from).contains(note)) {
-            if (deadline.hasExpired())
-                return false;
-            QTest::qWait(10);
-        }
-        return true;
+        return m_unit.consoleUntil(command, note, kUnitWaitMs);
     }
 
     UnitProcess m_unit;

@@ -55,6 +55,16 @@ struct Console : PortConsole {
     }
 };
 
+// The simulated unit, and ser2net in front of it in the mode of the row.
+struct ServedUnit {
+    UnitProcess unit;
+    SerialServer server;
+    [[nodiscard]] bool start(const QString& mode)
+    {
+        return unit.start() && server.start(SerialServer::modeNamed(mode), unit.devicePath());
+    }
+};
+
 } // namespace
 
 class TestNetworkE2e : public QObject {
@@ -80,25 +90,23 @@ private Q_SLOTS:
     void lineSpeedFromTheMenu()
     {
         QFETCH_GLOBAL(QString, mode);
-        UnitProcess unit;
-        QVERIFY(unit.start());
-        SerialServer server;
-        QVERIFY(server.start(SerialServer::modeNamed(mode), unit.devicePath()));
-        Console c(server.url(), 10);
+        ServedUnit served;
+        QVERIFY(served.start(mode));
+        Console c(served.server.url(), 10);
         QSignalSpy notices(&c.port, &SerialPortService::notice);
         const bool raw = mode == QLatin1String("tcp");
         if (raw)
             QTRY_VERIFY2(c.response().contains(kSettingsNote), qPrintable(c.response()));
         c.click(0x58);
         QVERIFY2(c.hints().endsWith(kRomLine), qPrintable(c.hints()));
-        QCOMPARE(lineSpeed(unit.devicePath()), speed_t(B9600));
+        QCOMPARE(lineSpeed(served.unit.devicePath()), speed_t(B9600));
 
         c.menu("Mnu_19200");
         if (raw) {
             QTest::qWait(100);
-            QCOMPARE(lineSpeed(unit.devicePath()), speed_t(B9600));
+            QCOMPARE(lineSpeed(served.unit.devicePath()), speed_t(B9600));
         } else {
-            QTRY_COMPARE(lineSpeed(unit.devicePath()), speed_t(B19200));
+            QTRY_COMPARE(lineSpeed(served.unit.devicePath()), speed_t(B19200));
         }
         c.click(0x58);
         QVERIFY2(c.hints().endsWith(kRomLine), qPrintable(c.hints()));
@@ -111,29 +119,28 @@ private Q_SLOTS:
     void serverEndedDuringAWaitingCommand()
     {
         QFETCH_GLOBAL(QString, mode);
-        UnitProcess unit;
-        QVERIFY(unit.start());
-        SerialServer server;
-        QVERIFY(server.start(SerialServer::modeNamed(mode), unit.devicePath()));
-        Console c(server.url(), 1);
+        ServedUnit served;
+        QVERIFY(served.start(mode));
+        Console c(served.server.url(), 1);
         QSignalSpy lost(&c.port, &SerialPortService::lost);
-        const int from = unit.output().size();
+        const int from = served.unit.output().size();
         QTimer poll;
         connect(&poll, &QTimer::timeout, this, [&] {
-            if (unit.output().mid(from).contains(QLatin1String("waits for a card"))) {
+            if (served.unit.output().mid(from).contains(QLatin1String("waits for a card"))) {
                 poll.stop();
-                server.kill();
+                served.server.kill();
             }
         });
         poll.start(5);
         c.click(0x21);
-        QVERIFY2(c.response().startsWith(QStringLiteral("Port lost (") + server.url() + QStringLiteral(": ")),
+        QVERIFY2(c.response().startsWith(QStringLiteral("Port lost (") + served.server.url() +
+                                         QStringLiteral(": ")),
                  qPrintable(c.response()));
         QVERIFY(!c.port.isOpen());
         QTest::qWait(100);
         QCOMPARE(lost.count(), 1);
 
-        QVERIFY(server.restart());
+        QVERIFY(served.server.restart());
         c.menu("Mnu_9600");
         // The unit still waits for a card and refuses other commands until the wait is cancelled; the
         // cancelled command's own answer follows the cancel's a moment later.
@@ -147,21 +154,19 @@ private Q_SLOTS:
     void serverEndedBetweenTransactions()
     {
         QFETCH_GLOBAL(QString, mode);
-        UnitProcess unit;
-        QVERIFY(unit.start());
-        SerialServer server;
-        QVERIFY(server.start(SerialServer::modeNamed(mode), unit.devicePath()));
-        Console c(server.url(), 10);
+        ServedUnit served;
+        QVERIFY(served.start(mode));
+        Console c(served.server.url(), 10);
         c.click(0x58);
         QVERIFY2(c.hints().endsWith(kRomLine), qPrintable(c.hints()));
-        server.kill();
-        QTRY_VERIFY2(c.response().startsWith(QStringLiteral("Port lost (") + server.url()),
+        served.server.kill();
+        QTRY_VERIFY2(c.response().startsWith(QStringLiteral("Port lost (") + served.server.url()),
                      qPrintable(c.response()));
         c.click(0x58);
-        QVERIFY2(
-            c.response().startsWith(QStringLiteral("Port ") + server.url() + QStringLiteral(" is closed")),
-            qPrintable(c.response()));
-        QVERIFY(server.restart());
+        QVERIFY2(c.response().startsWith(QStringLiteral("Port ") + served.server.url() +
+                                         QStringLiteral(" is closed")),
+                 qPrintable(c.response()));
+        QVERIFY(served.server.restart());
         c.menu("Mnu_38400");
         c.click(0x58);
         QVERIFY2(c.hints().endsWith(kRomLine), qPrintable(c.hints()));
@@ -175,10 +180,8 @@ private Q_SLOTS:
 #ifndef PELMORA_CLI_PATH
         QSKIP("pelmora-cli is not built here.");
 #else
-        UnitProcess unit;
-        QVERIFY(unit.start());
-        SerialServer server;
-        QVERIFY(server.start(SerialServer::modeNamed(mode), unit.devicePath()));
+        ServedUnit served;
+        QVERIFY(served.start(mode));
         const auto run = [](const QStringList& arguments, QString* out, QString* err) {
             QProcess cli;
             cli.start(QStringLiteral(PELMORA_CLI_PATH), arguments);
@@ -190,7 +193,7 @@ private Q_SLOTS:
         };
         QString out;
         QString err;
-        QCOMPARE(run({QStringLiteral("--port"), server.url(), QStringLiteral("--baud"),
+        QCOMPARE(run({QStringLiteral("--port"), served.server.url(), QStringLiteral("--baud"),
                       QStringLiteral("4800"), QStringLiteral("58")},
                      &out, &err),
                  0);
@@ -198,21 +201,21 @@ private Q_SLOTS:
         QCOMPARE(err.contains(kSettingsNote), mode == QLatin1String("tcp"));
         if (mode == QLatin1String("rfc2217")) {
             // Seen while a command waits: once the program ends, the server puts its own settings back.
-            const int from = unit.output().size();
+            const int from = served.unit.output().size();
             QProcess waiting;
             waiting.start(QStringLiteral(PELMORA_CLI_PATH),
-                          {QStringLiteral("--port"), server.url(), QStringLiteral("--baud"),
+                          {QStringLiteral("--port"), served.server.url(), QStringLiteral("--baud"),
                            QStringLiteral("4800"), QStringLiteral("21")});
-            QTRY_VERIFY_WITH_TIMEOUT(unit.output().mid(from).contains(QLatin1String("waits for a card")),
-                                     10000);
-            QCOMPARE(lineSpeed(unit.devicePath()), speed_t(B4800));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                served.unit.output().mid(from).contains(QLatin1String("waits for a card")), 10000);
+            QCOMPARE(lineSpeed(served.unit.devicePath()), speed_t(B4800));
             waiting.kill();
             waiting.waitForFinished();
         }
 
-        server.kill();
-        QCOMPARE(run({QStringLiteral("--port"), server.url(), QStringLiteral("58")}, &out, &err), 3);
-        QVERIFY2(err.contains(QStringLiteral("Cannot open ") + server.url() +
+        served.server.kill();
+        QCOMPARE(run({QStringLiteral("--port"), served.server.url(), QStringLiteral("58")}, &out, &err), 3);
+        QVERIFY2(err.contains(QStringLiteral("Cannot open ") + served.server.url() +
                               QStringLiteral(": connection refused")),
                  qPrintable(err));
 #endif

@@ -23,7 +23,7 @@ from gi.repository import Atspi, GLib  # noqa: E402
 import pyatspi  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from atspi_tree import children, find, walk  # noqa: E402
+from atspi_tree import children, console_app, find, retry, walk  # noqa: E402
 
 BUILD = os.environ["PELMORA_BUILD_DIR"]
 WORK = os.environ["PELMORA_ORCA_WORK"]
@@ -62,20 +62,8 @@ def pump(seconds):
 
 
 def wait_for(what, find, seconds=20.0):
-    deadline = time.monotonic() + seconds
-    last_error = None
-    while time.monotonic() < deadline:
-        for process, name in processes:
-            if name == "pelmora" and process.poll() is not None:
-                fail(f"{what}: the console ended (exit status {process.returncode})")
-        try:
-            found = find()
-            if found:
-                return found
-        except Exception as error:  # the bus may not answer yet, or a window is being replaced
-            last_error = error
-        pump(0.1)
-    fail(f"{what} (last error: {last_error})")
+    console = lambda: next((process for process, name in processes if name == "pelmora"), None)  # noqa: E731
+    return retry(what, find, seconds, console, lambda: pump(0.1), fail)
 
 
 def debug_path():
@@ -86,14 +74,6 @@ def spoken():
     """Every utterance Orca sent to speech so far, in order."""
     with open(debug_path(), errors="replace") as debug:
         return re.findall(r"SPEECH OUTPUT: '(.*)' *\{'established", debug.read())
-
-
-def console_app():
-    desktop = pyatspi.Registry.getDesktop(0)
-    for a in children(desktop):
-        if a is not None and a.name == "pelmora":
-            return a
-    return None
 
 
 def key(name):

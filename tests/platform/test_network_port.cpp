@@ -427,7 +427,7 @@ private Q_SLOTS:
             heldAnswers.push_back(value);
             return std::optional<QByteArray>();
         };
-        NetworkPort port;
+        QtSerialPortService port;
         port.setPortName(server.url());
         QVERIFY(port.setSettings(QStringLiteral("19200,E,7,2")));
         QVERIFY(port.open());
@@ -528,12 +528,11 @@ private Q_SLOTS:
         QFETCH(bool, consoleWrites);
         QFETCH(bool, lost);
         HostileTelnetServer peer(flood);
-        NetworkPort port;
+        QtSerialPortService port;
         port.setPortName(peer.url());
         QSignalSpy lostSpy(&port, &SerialPortService::lost);
-        QSignalSpy ready(&port, &NetworkPort::readyForData);
         QVERIFY(port.open());
-        QTRY_COMPARE(ready.count(), 1);
+        QVERIFY(port.waitUntilReady());
         const qint64 heldBefore = HeldKiB();
 
         // The longest the thread goes without running a 10 ms timer.
@@ -579,7 +578,7 @@ private Q_SLOTS:
     void largeRequestWrittenByteByByteReachesAReadingServer()
     {
         ScriptedServer server(true);
-        NetworkPort port;
+        QtSerialPortService port;
         port.setPortName(server.url());
         QSignalSpy lost(&port, &SerialPortService::lost);
         QVERIFY(port.open());

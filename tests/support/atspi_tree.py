@@ -1,5 +1,9 @@
 """The accessible tree as the checks of the console walk it over AT-SPI, and the end of their processes."""
 import subprocess
+import sys
+import time
+
+import pyatspi
 
 
 def children(node):
@@ -29,6 +33,47 @@ def find(root, role=None, name=None, description=None):
         except Exception:
             continue
     return None
+
+
+def console_app():
+    """The console on the accessibility bus, or None while it is not there."""
+    desktop = pyatspi.Registry.getDesktop(0)
+    for a in children(desktop):
+        if a is not None and a.name == "pelmora":
+            return a
+    return None
+
+
+def press(node, action):
+    actions = node.queryAction()
+    for i in range(actions.nActions):
+        if actions.getName(i).lower() == action:
+            actions.doAction(i)
+            return
+    sys.exit(f"FAIL: {node.name!r} offers no {action!r} action")
+
+
+def exit_failing(message):
+    sys.exit(f"FAIL: {message}")
+
+
+def retry(what, find, seconds, console, pause, fail=exit_failing):
+    """Retries find() until it gives something, pause() between tries; fails when the seconds pass or the
+    console's process (what console() gives, None before it starts) has ended."""
+    deadline = time.monotonic() + seconds
+    last_error = None
+    while time.monotonic() < deadline:
+        process = console()
+        if process is not None and process.poll() is not None:
+            fail(f"{what}: the console ended (exit status {process.returncode})")
+        try:
+            found = find()
+            if found:
+                return found
+        except Exception as error:  # the bus may not answer yet, or a window is being replaced
+            last_error = error
+        pause()
+    fail(f"{what} (last error: {last_error})")
 
 
 def end_all(*processes):

@@ -16,26 +16,35 @@
 
 namespace pelmora::test {
 
-PtyPeer::PtyPeer()
+RawPty OpenRawPty()
 {
-    m_master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (m_master < 0)
-        return;
-    if (grantpt(m_master) != 0 || unlockpt(m_master) != 0) {
-        ::close(m_master);
-        m_master = -1;
-        return;
+    RawPty pty;
+    pty.master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (pty.master < 0)
+        return pty;
+    if (grantpt(pty.master) != 0 || unlockpt(pty.master) != 0) {
+        ::close(pty.master);
+        pty.master = -1;
+        return pty;
     }
-    m_path = QString::fromLocal8Bit(ptsname(m_master));
-    // Raw line on the slave side, so bytes pass unchanged even before the console configures it.
-    m_slaveKeeper = ::open(m_path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (m_slaveKeeper >= 0) {
+    pty.slavePath = QString::fromLocal8Bit(ptsname(pty.master));
+    pty.slave = ::open(pty.slavePath.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (pty.slave >= 0) {
         termios t{};
-        if (tcgetattr(m_slaveKeeper, &t) == 0) {
+        if (tcgetattr(pty.slave, &t) == 0) {
             cfmakeraw(&t);
-            tcsetattr(m_slaveKeeper, TCSANOW, &t);
+            tcsetattr(pty.slave, TCSANOW, &t);
         }
     }
+    return pty;
+}
+
+PtyPeer::PtyPeer()
+{
+    const RawPty pty = OpenRawPty();
+    m_master = pty.master;
+    m_slaveKeeper = pty.slave;
+    m_path = pty.slavePath;
 }
 
 PtyPeer::~PtyPeer()

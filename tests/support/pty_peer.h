@@ -10,6 +10,15 @@
 
 namespace pelmora::test {
 
+// A new pseudo-terminal: its master, non-blocking, and its slave opened raw, so bytes pass unchanged even
+// before the console configures the line. -1 for what could not be opened.
+struct RawPty {
+    int master = -1;
+    int slave = -1;
+    QString slavePath;
+};
+[[nodiscard]] RawPty OpenRawPty();
+
 class PtyPeer {
 public:
     PtyPeer();

@@ -3,6 +3,7 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QTest>
 
 namespace pelmora::test {
 
@@ -46,6 +47,19 @@ void UnitProcess::console(const QString& line)
 {
     m_process.write(line.toLocal8Bit() + '\n');
     m_process.waitForBytesWritten(1000);
+}
+
+bool UnitProcess::consoleUntil(const QString& line, const QString& note, int timeoutMs)
+{
+    const int from = output().size();
+    console(line);
+    QDeadlineTimer deadline(timeoutMs);
+    while (!output().mid(from).contains(note)) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
 }
 
 bool UnitProcess::waitForOutput(const QString& text, int timeoutMs)

@@ -23,6 +23,9 @@ public:
     void console(const QString& line);
     // Waits until the unit's output (after the device line) holds text; true when it does.
     bool waitForOutput(const QString& text, int timeoutMs = 5000);
+    // One console command, then waits, running the event loop (a window may be up), until what the unit
+    // prints after it holds note; true when it does.
+    bool consoleUntil(const QString& line, const QString& note, int timeoutMs = 5000);
     // Everything the unit printed after the device line so far.
     [[nodiscard]] QString output();
     // Closes the unit's standard input.
