@@ -292,7 +292,8 @@ TransactionLogWindow::TransactionLogWindow(QWidget* parent, DialogService* dialo
     copy->setObjectName(QStringLiteral("CmdCopy"));
     QPushButton* save = buttons->addButton(QStringLiteral("Save As..."), QDialogButtonBox::ActionRole);
     save->setObjectName(QStringLiteral("CmdSaveAs"));
-    QPushButton* pcapng = buttons->addButton(QStringLiteral("Save as pcapng..."), QDialogButtonBox::ActionRole);
+    QPushButton* pcapng =
+        buttons->addButton(QStringLiteral("Save as pcapng..."), QDialogButtonBox::ActionRole);
     pcapng->setObjectName(QStringLiteral("SavePcapng"));
     connect(pcapng, &QPushButton::clicked, this, [this] { SaveLogAsPcapngAs(*m_dialogs, model()); });
     QPushButton* clear = buttons->addButton(QStringLiteral("Clear"), QDialogButtonBox::ResetRole);

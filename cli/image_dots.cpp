@@ -27,8 +27,8 @@ bool ReadDotPicture(const QString& path, int maxWidth, int maxHeight, DotPicture
     static Reader reader = nullptr;
     QString why;
     if (!reader)
-        reader = reinterpret_cast<Reader>(ResolveModuleFunction(QLatin1String(kModuleName), "PELMORA_CLI_PICTURE_READER",
-                                                                "pelmora_cli_read_picture", &why));
+        reader = reinterpret_cast<Reader>(ResolveModuleFunction(
+            QLatin1String(kModuleName), "PELMORA_CLI_PICTURE_READER", "pelmora_cli_read_picture", &why));
     if (!reader) {
         *error = QStringLiteral("%1: cannot read pictures (%2)").arg(path, why);
         return false;

@@ -47,12 +47,12 @@ enum class TransactionEnd {
 
 struct TransactionOutcome {
     TransactionEnd end = TransactionEnd::TimeUp;
-    QString request;     // the request packet as hex text, STX through BCC
+    QString request;         // the request packet as hex text, STX through BCC
     QByteArray requestBytes; // the request converted to the bytes that are written
-    QByteArray received; // every byte in the receive buffer when it ended, a leading ACK included
-    QString exitText;    // what the Response box shows at the end: the answer's bytes or the exit message
-    QString decoded;     // the line a complete answer adds under the hint ("ROM Version: V1.0"), else empty
-    int resends = 0;     // 15h requests answered by repeating the request
+    QByteArray received;     // every byte in the receive buffer when it ended, a leading ACK included
+    QString exitText;        // what the Response box shows at the end: the answer's bytes or the exit message
+    QString decoded; // the line a complete answer adds under the hint ("ROM Version: V1.0"), else empty
+    int resends = 0; // 15h requests answered by repeating the request
     qint64 startedMsSinceEpoch = 0;
     qint64 durationMs = 0;
     int depth = 1; // 1 on its own; 2 when run while another transaction waited, and so on

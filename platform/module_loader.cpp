@@ -34,7 +34,8 @@ void* ResolveModuleFunction(const QString& name, const char* overrideVariable, c
         } else if (QFunctionPointer function = library.resolve(symbol)) {
             return reinterpret_cast<void*>(function);
         } else {
-            failure = QStringLiteral("%1 is no such module (it lacks %2)").arg(candidate, QLatin1String(symbol));
+            failure =
+                QStringLiteral("%1 is no such module (it lacks %2)").arg(candidate, QLatin1String(symbol));
         }
         if (why.isEmpty())
             why = failure;

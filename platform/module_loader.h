@@ -11,7 +11,7 @@ namespace pelmora {
 // the first found beside the program, or in the installed module folder relative to it. nullptr (error
 // saying what was tried and why it failed) when none loads or it lacks the function. A module once
 // loaded stays loaded; a failed look-up is tried again next time.
-[[nodiscard]] void* ResolveModuleFunction(const QString& name, const char* overrideVariable, const char* symbol,
-                                          QString* error);
+[[nodiscard]] void* ResolveModuleFunction(const QString& name, const char* overrideVariable,
+                                          const char* symbol, QString* error);
 
 } // namespace pelmora

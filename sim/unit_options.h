@@ -20,8 +20,8 @@ struct UnitOptions {
     QString link;          // a symbolic link to the device, made at start and removed at exit
     QString facePng;       // the printed face as PNG, written at start and after each change of the face
     bool exitOnEof = false;
-    bool quiet = false; // no traffic log on standard error
-    QString replay;     // a recorded session whose unit side is played back instead of the simulated unit
+    bool quiet = false;     // no traffic log on standard error
+    QString replay;         // a recorded session whose unit side is played back instead of the simulated unit
     double replaySpeed = 1; // the recorded pauses are multiplied by this; 0 answers at once
 };
 

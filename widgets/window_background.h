@@ -40,8 +40,7 @@ struct PictureFrame {
 };
 
 // A picture of the whole widget, at the screen's scale: the window's background, then draw(painter).
-template <class Draw>
-[[nodiscard]] QPixmap DrawOnWindowBackground(const QWidget* widget, Draw draw)
+template <class Draw> [[nodiscard]] QPixmap DrawOnWindowBackground(const QWidget* widget, Draw draw)
 {
     const qreal scale = widget->devicePixelRatioF();
     QPixmap picture(widget->size() * scale);

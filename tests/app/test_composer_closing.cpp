@@ -2,8 +2,8 @@
 // while one of its boxes is open still sends its control header, once.
 #include "codec.h"
 #include "console_fixture.h"
-#include "real_console.h"
 #include "dialogs.h"
+#include "real_console.h"
 #include "real_operator.h"
 
 #include <QtTest>
@@ -17,7 +17,6 @@ QByteArray packet(const char* command, const QByteArray& data)
 {
     return HexToBytes(FramePacket(QString::fromLatin1(command), BytesToHex(data)));
 }
-
 
 } // namespace
 

@@ -63,7 +63,6 @@ QStringList dateTimeForms(const QDateTime& moment)
             moment.time().toString(QStringLiteral("HH:mm:ss"))};
 }
 
-
 QString hintOf(int code, bool withBlanks = true)
 {
     const CommandInfo& c = *FindCommand(static_cast<std::uint8_t>(code));

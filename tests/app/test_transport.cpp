@@ -57,7 +57,6 @@ QString hintOf(int code)
            QLatin1String(c.responseLine);
 }
 
-
 } // namespace
 
 class TestTransport : public QObject {

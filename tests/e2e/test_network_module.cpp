@@ -24,7 +24,8 @@ namespace {
 constexpr char kOverride[] = "PELMORA_NETWORK_MODULE";
 // Nothing listens on it, so a loaded module answers "connection refused" at once.
 const QString kDevice = QStringLiteral("tcp://127.0.0.1:1");
-const QString kModuleFailure = QStringLiteral("Cannot open %1: the module pelmora-network cannot be loaded: ");
+const QString kModuleFailure =
+    QStringLiteral("Cannot open %1: the module pelmora-network cannot be loaded: ");
 
 } // namespace
 
@@ -39,8 +40,9 @@ private Q_SLOTS:
                                  << "not found at ";
         QTest::newRow("a file that is no library") << "no library"
                                                    << "Cannot load library ";
-        QTest::newRow("a library without the network line") << "other library"
-                                                            << "is no such module (it lacks pelmora_network_line_create)";
+        QTest::newRow("a library without the network line")
+            << "other library"
+            << "is no such module (it lacks pelmora_network_line_create)";
     }
 
     void unusableModule()
@@ -100,7 +102,8 @@ private Q_SLOTS:
         qunsetenv(kOverride);
         QVERIFY2(port.open(), qPrintable(port.errorText()));
         QVERIFY(!port.waitUntilReady());
-        QVERIFY2(port.errorText().contains(QStringLiteral("connection refused")), qPrintable(port.errorText()));
+        QVERIFY2(port.errorText().contains(QStringLiteral("connection refused")),
+                 qPrintable(port.errorText()));
     }
 };
 

@@ -159,8 +159,10 @@ private Q_SLOTS:
                         static_cast<LongLineBox*>(w)->setText(QStringLiteral("Time up! "));
                 }
             }
-            const QImage expected = window.grab(over->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
-            const QImage shown = window.grab(opaque->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage expected =
+                window.grab(over->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage shown =
+                window.grab(opaque->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
             QCOMPARE(shown, expected);
         }
     }
