@@ -8,6 +8,7 @@
 #include "command_button.h"
 #include "commands.h"
 #include "composer_controls.h"
+#include "console_fixture.h"
 #include "dialogs.h"
 #include "dot_grid_widget.h"
 #include "frm_pelmora.h"
@@ -849,17 +850,10 @@ private Q_SLOTS:
 
     void everyCommandRanThroughItsButton()
     {
-        // Only meaningful when the whole pass ran, not a test function picked on the command line.
-        for (const QString& argument : QCoreApplication::arguments().mid(1))
-            if (!argument.startsWith(QLatin1Char('-')))
-                QSKIP("Only some test functions ran.");
-        QStringList missing;
-        for (const CommandInfo& command : CommandTable())
-            if (!codesRun().count(command.code))
-                missing << commandName(command.code);
-        QCOMPARE(CommandTable().size(), std::size_t(46));
-        QVERIFY2(missing.isEmpty(),
-                 qPrintable(QStringLiteral("Never run: ") + missing.join(QStringLiteral(", "))));
+        if (!WholePassRuns())
+            QSKIP("Only some test functions ran.");
+        const QString never = CommandsNeverRun(codesRun(), commandName);
+        QVERIFY2(never.isEmpty(), qPrintable(never));
     }
 };
 

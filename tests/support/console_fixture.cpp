@@ -3,6 +3,8 @@
 #include "codec.h"
 #include "long_line_box.h"
 
+#include <QCoreApplication>
+
 namespace pelmora::test {
 
 ConsoleFixture::ConsoleFixture(int timeDivisor)
@@ -49,6 +51,26 @@ void ConsoleFixture::answerEveryRequest(std::uint8_t status, const QByteArray& d
         QTimer::singleShot(0, &port,
                            [this, cmd, status, data] { port.deliver(AnswerFrame(cmd, status, data)); });
     };
+}
+
+bool WholePassRuns()
+{
+    for (const QString& argument : QCoreApplication::arguments().mid(1))
+        if (!argument.startsWith(QLatin1Char('-')))
+            return false;
+    return true;
+}
+
+QString CommandsNeverRun(const std::set<std::uint8_t>& codes,
+                         const std::function<QString(std::uint8_t)>& name)
+{
+    if (CommandTable().size() != 46)
+        return QStringLiteral("The table holds %1 commands, not 46.").arg(CommandTable().size());
+    QStringList missing;
+    for (const CommandInfo& command : CommandTable())
+        if (!codes.count(command.code))
+            missing << name(command.code);
+    return missing.isEmpty() ? QString() : QStringLiteral("Never run: ") + missing.join(QStringLiteral(", "));
 }
 
 } // namespace pelmora::test
