@@ -419,16 +419,10 @@ private Q_SLOTS:
     void operatorAtRealBoxes()
     {
         QFETCH(int, code);
-        QFETCH(QStringList, steps);
         QFETCH(QString, dataHex);
-        QFETCH(QStringList, titles);
-        RealConsole c;
-        const OperatorRun op = ClickAsTheOperator(c, code, steps);
-        QCOMPARE(op.stepsLeft, 0);
-        QCOMPARE(op.titles(), titles);
         if (dataHex == QLatin1String("default"))
             dataHex = AsciiToHex(QString::fromLatin1(FindTrackData(std::uint8_t(code))->defaultText));
-        QCOMPARE(c.port.written, dataHex.isNull() ? QByteArray() : packet(code, dataHex));
+        OperatorAtRealBoxes(dataHex.isNull() ? QByteArray() : packet(code, dataHex));
     }
 
     // What the main window shows while each box is up: the write commands' hint without the blanks,

@@ -323,15 +323,8 @@ private Q_SLOTS:
     }
     void operatorAtRealBoxes()
     {
-        QFETCH(int, code);
-        QFETCH(QStringList, steps);
         QFETCH(QByteArray, sent);
-        QFETCH(QStringList, titles);
-        RealConsole c;
-        const OperatorRun op = ClickAsTheOperator(c, code, steps);
-        QCOMPARE(op.stepsLeft, 0);
-        QCOMPARE(op.titles(), titles);
-        QCOMPARE(c.port.written, sent);
+        OperatorAtRealBoxes(sent);
     }
 
     // What the main window shows while each box is up: 5Bh and 91h warn before they explain anything,
