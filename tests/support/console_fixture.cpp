@@ -4,6 +4,7 @@
 #include "long_line_box.h"
 
 #include <QCoreApplication>
+#include <QTest>
 
 namespace pelmora::test {
 
@@ -51,6 +52,27 @@ void ConsoleFixture::answerEveryRequest(std::uint8_t status, const QByteArray& d
         QTimer::singleShot(0, &port,
                            [this, cmd, status, data] { port.deliver(AnswerFrame(cmd, status, data)); });
     };
+}
+
+void ScriptInputs(ScriptedDialogs& dialogs, const QStringList& replies)
+{
+    for (const QString& r : replies)
+        if (r == kCancelReply)
+            dialogs.cancelInput();
+        else
+            dialogs.answerInput(r);
+}
+
+void ClickWithInputReplies(ConsoleFixture& f)
+{
+    QFETCH(int, code);
+    QFETCH(QStringList, replies);
+    QFETCH(QByteArray, sent);
+    f.answerEveryRequest();
+    ScriptInputs(f.dialogs, replies);
+    f.window->commandButton(static_cast<std::uint8_t>(code))->click();
+    QCOMPARE(f.port.written, sent);
+    QCOMPARE(f.dialogs.pending(), 0);
 }
 
 bool WholePassRuns()
