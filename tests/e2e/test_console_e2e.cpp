@@ -537,9 +537,7 @@ private Q_SLOTS:
                    press(d, "OptBarcodeType7");
                    pick(d, "ComboStart", QStringLiteral("A"));
                    pick(d, "ComboEnd", QStringLiteral("D"));
-                   for (const char* key : {"CmdKey1", "CmdKey2", "CmdKey3"})
-                       press(d, key);
-                   press(d, "CmdNext");
+                   press(d, {"CmdKey1", "CmdKey2", "CmdKey3", "CmdNext"});
                })
             << packet(0x4E, "0,47,7,AD,123") << kNormal
             << "4Eh CODABAR with subscript, start A stop D, Y 0 to 47: \"123\"";
