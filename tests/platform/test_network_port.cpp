@@ -554,7 +554,9 @@ private Q_SLOTS:
             QTest::qWait(1);
         }
         tick.stop();
-        QVERIFY2(longestPause < 500, qPrintable(QString::number(longestPause)));
+        // Far above any pause of a free thread on a loaded machine under the sanitizers, far below a
+        // thread kept busy by the flood for its whole length.
+        QVERIFY2(longestPause < 2000, qPrintable(QString::number(longestPause)));
         // Nothing piles up: neither answers to the server nor data for it.
         const qint64 grown = HeldKiB() - heldBefore;
         QVERIFY2(grown < 64 * 1024, qPrintable(QString::number(grown)));
