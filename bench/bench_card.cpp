@@ -60,6 +60,16 @@ int main()
     const QByteArray text = textData();
     const QByteArray image = imageData();
     qint64 sink = 0;
+    // The picture the card face window draws: the face, the dots a print would add, a draft over both.
+    const auto picture = [](const CardFace& face, const DotBitmap& pending, const DotBitmap* draft = nullptr,
+                            const QRect& draftCells = {}) {
+        CardPictureLayers layers;
+        layers.face = &face.face();
+        layers.pending = &pending;
+        layers.draft = draft;
+        layers.draftCells = draftCells;
+        return CardPicture(layers);
+    };
 
     const auto fullCard = timeRuns([&] {
         CardFace face;
@@ -68,11 +78,7 @@ int main()
         face.apply(0x4D, image);
         face.apply(0x4E, "200,260,1,B,21112233343536");
         face.apply(0x46, "0");
-        CardPictureLayers layers;
-        layers.face = &face.face();
-        const DotBitmap pending = face.pending();
-        layers.pending = &pending;
-        sink += CardPicture(layers).width();
+        sink += picture(face, face.pending()).width();
     });
 
     CardFace printed;
@@ -84,12 +90,7 @@ int main()
     const auto keystroke = timeRuns([&] {
         QRect cells;
         const DotBitmap draft = printed.draft(text, &cells);
-        CardPictureLayers layers;
-        layers.face = &printed.face();
-        layers.pending = &pending;
-        layers.draft = &draft;
-        layers.draftCells = cells;
-        sink += CardPicture(layers).width();
+        sink += picture(printed, pending, &draft, cells).width();
     });
 
     const auto row = [](const QString& figure, const std::vector<double>& ns) {

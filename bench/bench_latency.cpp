@@ -6,6 +6,7 @@
 // after the same pause (a person's clicks are never back to back): after a pause the threads and the X server
 // that take part are asleep, and waking them is part of every round trip then, the raw one included.
 // Back-to-back raw round trips are noted beside it.
+#include "bench_console.h"
 #include "bench_report.h"
 #include "codec.h"
 #include "command_button.h"
@@ -58,16 +59,10 @@ int main(int argc, char* argv[])
     AnswerAtOnce unit(line.master(), answer);
     QtSerialPortService qtPort;
     TimedPort port(qtPort);
-    QtDialogService dialogs;
-    StartOptions options;
-    options.port1Device = line.slavePath();
-    FrmPelmora window(port, dialogs, options);
-    window.show();
-    (void)QTest::qWaitForWindowExposed(&window);
-    if (!port.isOpen()) {
-        std::fprintf(stderr, "bench_latency: %s\n", qPrintable(port.errorText()));
+    BenchConsole console(port, line.slavePath());
+    if (!console.opened("bench_latency"))
         return 1;
-    }
+    FrmPelmora& window = console.window;
     auto* hints = window.findChild<QLabel*>(QStringLiteral("LblHints"));
     auto* response = window.findChild<LongLineBox*>(QStringLiteral("TxtResponse"));
     std::int64_t decodedAt = 0;

@@ -8,6 +8,7 @@
 //
 // The window runs in this program's main thread; the probe is a connection of its own to the X server,
 // on a thread of its own, and learns only what the server tells it.
+#include "bench_console.h"
 #include "bench_report.h"
 #include "codec.h"
 #include "command_button.h"
@@ -324,18 +325,12 @@ int main(int argc, char* argv[])
     PtyPair line;
     Peer peer(line.master());
     QtSerialPortService port;
-    QtDialogService dialogs;
-    StartOptions options;
-    options.port1Device = line.slavePath();
-    FrmPelmora window(port, dialogs, options);
-    window.show();
-    (void)QTest::qWaitForWindowExposed(&window);
+    BenchConsole console(port, line.slavePath());
+    if (!console.opened("bench_screen"))
+        return 1;
+    FrmPelmora& window = console.window;
     window.activateWindow();
     QTest::qWait(300);
-    if (!port.isOpen()) {
-        std::fprintf(stderr, "bench_screen: %s\n", qPrintable(port.errorText()));
-        return 1;
-    }
     Bench bench(probe, window, peer);
     const QRect response = bench.boxRect("TxtResponse");
     CommandButton* rom = window.commandButton(0x58);

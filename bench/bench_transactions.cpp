@@ -3,6 +3,7 @@
 // reference is a C loop exchanging the same request and answer with the same unit through a plain
 // descriptor. The three run in alternating rounds of about a second each. Offscreen, a long run also
 // follows the resident memory until the log is full and beyond.
+#include "bench_console.h"
 #include "bench_report.h"
 #include "command_button.h"
 #include "dialogs.h"
@@ -94,16 +95,10 @@ int main(int argc, char* argv[])
     }
 
     QtSerialPortService port;
-    QtDialogService dialogs;
-    StartOptions options;
-    options.port1Device = unit.devicePath();
-    FrmPelmora window(port, dialogs, options);
-    window.show();
-    (void)QTest::qWaitForWindowExposed(&window);
-    if (!port.isOpen()) {
-        std::fprintf(stderr, "bench_transactions: %s\n", qPrintable(port.errorText()));
+    BenchConsole console(port, unit.devicePath());
+    if (!console.opened("bench_transactions"))
         return 1;
-    }
+    FrmPelmora& window = console.window;
     Counts counts;
     QObject::connect(&window, &FrmPelmora::transactionFinished, &window, [&](const TransactionRecord& r) {
         const QString response = r.responseText();

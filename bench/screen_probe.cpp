@@ -102,16 +102,10 @@ bool processUntil(const std::function<bool()>& condition, int timeoutMs)
     return condition();
 }
 
-TimedPort::TimedPort(SerialPortService& inner) : m_inner(inner)
-{
-    connect(&m_inner, &SerialPortService::received, this, &SerialPortService::received);
-    connect(&m_inner, &SerialPortService::lost, this, &SerialPortService::lost);
-}
-
 bool TimedPort::write(const QByteArray& bytes)
 {
     m_lastWriteNs = nowNs();
-    return m_inner.write(bytes);
+    return ForwardingPort::write(bytes);
 }
 
 } // namespace pelmora::bench

@@ -3,7 +3,7 @@
 // painted that way, and a serial line that notes when the request was written.
 #pragma once
 
-#include "serial_port.h"
+#include "forwarding_port.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -60,27 +60,15 @@ private:
 bool processUntil(const std::function<bool()>& condition, int timeoutMs);
 
 // A serial line that forwards to another and notes when each write began.
-class TimedPort final : public SerialPortService {
+class TimedPort final : public ForwardingPort {
 public:
-    explicit TimedPort(SerialPortService& inner);
+    using ForwardingPort::ForwardingPort;
 
     [[nodiscard]] std::int64_t lastWriteNs() const { return m_lastWriteNs; }
 
-    void setPortName(const QString& name) override { m_inner.setPortName(name); }
-    [[nodiscard]] QString portName() const override { return m_inner.portName(); }
-    bool setSettings(const QString& settingsText) override { return m_inner.setSettings(settingsText); }
-    [[nodiscard]] QString settings() const override { return m_inner.settings(); }
-    bool open() override { return m_inner.open(); }
-    void close() override { m_inner.close(); }
-    [[nodiscard]] bool isOpen() const override { return m_inner.isOpen(); }
-    [[nodiscard]] QString errorText() const override { return m_inner.errorText(); }
-    void discardInput() override { m_inner.discardInput(); }
-    void discardOutput() override { m_inner.discardOutput(); }
     bool write(const QByteArray& bytes) override;
-    QByteArray readAll() override { return m_inner.readAll(); }
 
 private:
-    SerialPortService& m_inner;
     std::int64_t m_lastWriteNs = 0;
 };
 

@@ -7,26 +7,15 @@
 
 namespace pelmora {
 
-RecordingPort::RecordingPort(SerialPortService& inner, QObject* parent)
-    : SerialPortService(parent), m_inner(inner)
-{
-    connectInner();
-}
+RecordingPort::RecordingPort(SerialPortService& inner, QObject* parent) : ForwardingPort(inner, parent) {}
 
+// The base takes the port before it moves: the port itself stays where it is.
 RecordingPort::RecordingPort(std::unique_ptr<SerialPortService> inner, QObject* parent)
-    : SerialPortService(parent), m_owned(std::move(inner)), m_inner(*m_owned)
+    : ForwardingPort(*inner, parent), m_owned(std::move(inner))
 {
-    connectInner();
 }
 
 RecordingPort::~RecordingPort() = default;
-
-void RecordingPort::connectInner()
-{
-    connect(&m_inner, &SerialPortService::received, this, &SerialPortService::received);
-    connect(&m_inner, &SerialPortService::lost, this, &SerialPortService::lost);
-    connect(&m_inner, &SerialPortService::notice, this, &SerialPortService::notice);
-}
 
 bool RecordingPort::startRecording(const QString& path, const QString& program, QString* error)
 {
@@ -39,8 +28,8 @@ bool RecordingPort::startRecording(const QString& path, const QString& program, 
     if (header.version.isEmpty())
         header.version = QStringLiteral(PELMORA_VERSION);
 #endif
-    header.port = m_inner.portName();
-    header.settings = m_inner.settings();
+    header.port = inner().portName();
+    header.settings = inner().settings();
     header.msSinceEpoch = QDateTime::currentMSecsSinceEpoch();
     m_clock.start();
     return m_writer.open(path, header, error);
@@ -74,14 +63,14 @@ void RecordingPort::record(LineDirection direction, const QByteArray& bytes)
 void RecordingPort::discardInput()
 {
     // Bytes thrown away unread still crossed the line: a replay sends them too.
-    if (m_writer.isOpen() && m_inner.isOpen())
-        record(LineDirection::FromUnit, m_inner.readAll());
-    m_inner.discardInput();
+    if (m_writer.isOpen() && inner().isOpen())
+        record(LineDirection::FromUnit, inner().readAll());
+    inner().discardInput();
 }
 
 bool RecordingPort::write(const QByteArray& bytes)
 {
-    const bool written = m_inner.write(bytes);
+    const bool written = inner().write(bytes);
     if (written)
         record(LineDirection::ToUnit, bytes);
     return written;
@@ -89,7 +78,7 @@ bool RecordingPort::write(const QByteArray& bytes)
 
 QByteArray RecordingPort::readAll()
 {
-    QByteArray bytes = m_inner.readAll();
+    QByteArray bytes = inner().readAll();
     record(LineDirection::FromUnit, bytes);
     return bytes;
 }

@@ -3,7 +3,7 @@
 // session file. The window and pelmora-cli put their engine on one of these.
 #pragma once
 
-#include "serial_port.h"
+#include "forwarding_port.h"
 #include "session_file.h"
 
 #include <QElapsedTimer>
@@ -14,7 +14,7 @@ namespace pelmora {
 
 class TransactionEngine;
 
-class RecordingPort final : public SerialPortService {
+class RecordingPort final : public ForwardingPort {
     Q_OBJECT
 public:
     // The inner port stays the caller's, and must outlive this one.
@@ -32,27 +32,14 @@ public:
     // The finished transactions of this engine go to the file while recording.
     void recordTransactionsOf(TransactionEngine& engine);
 
-    [[nodiscard]] SerialPortService& inner() { return m_inner; }
-
-    void setPortName(const QString& name) override { m_inner.setPortName(name); }
-    [[nodiscard]] QString portName() const override { return m_inner.portName(); }
-    bool setSettings(const QString& settingsText) override { return m_inner.setSettings(settingsText); }
-    [[nodiscard]] QString settings() const override { return m_inner.settings(); }
-    bool open() override { return m_inner.open(); }
-    void close() override { m_inner.close(); }
-    [[nodiscard]] bool isOpen() const override { return m_inner.isOpen(); }
-    [[nodiscard]] QString errorText() const override { return m_inner.errorText(); }
     void discardInput() override;
-    void discardOutput() override { m_inner.discardOutput(); }
     bool write(const QByteArray& bytes) override;
     QByteArray readAll() override;
 
 private:
-    void connectInner();
     void record(LineDirection direction, const QByteArray& bytes);
 
     std::unique_ptr<SerialPortService> m_owned;
-    SerialPortService& m_inner;
     SessionWriter m_writer;
     QElapsedTimer m_clock; // since the session began
 };

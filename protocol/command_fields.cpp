@@ -55,6 +55,21 @@ std::nullopt_t notDecimal(QString* why, const char* name, const QByteArray& fiel
         QStringLiteral("the %1 field %2 is not one to four digits").arg(QLatin1String(name), quoted(field)));
 }
 
+constexpr const char* kXY[2] = {"X", "Y"};
+
+// Fields first and first + 1 as two numbers, named as the reason names them when one is not a number.
+bool decimalPair(const QList<QByteArray>& fields, int first, const char* const names[2], int* a, int* b,
+                 QString* why)
+{
+    *a = DecimalField(fields.at(first));
+    *b = DecimalField(fields.at(first + 1));
+    if (*a < 0)
+        notDecimal(why, names[0], fields.at(first));
+    else if (*b < 0)
+        notDecimal(why, names[1], fields.at(first + 1));
+    return *a >= 0 && *b >= 0;
+}
+
 // A field of one character that is a digit from '0' to '0' + count - 1; -1 otherwise.
 int digitBelow(const QByteArray& field, int count)
 {
@@ -111,16 +126,12 @@ std::optional<PrintHeaderFields> ReadPrintHeader(const QByteArray& data, QString
         return missingFields(why, 3);
     PrintHeaderFields header;
     header.arrangement = digitBelow(fields->at(0), kArrangementCount);
-    header.x = DecimalField(fields->at(1));
-    header.y = DecimalField(fields->at(2));
     if (header.arrangement < 0)
         return fail(why, QStringLiteral("the arrangement field %1 is not a digit from 0 to %2")
                              .arg(quoted(fields->at(0)))
                              .arg(kArrangementCount - 1));
-    if (header.x < 0)
-        return notDecimal(why, "X", fields->at(1));
-    if (header.y < 0)
-        return notDecimal(why, "Y", fields->at(2));
+    if (!decimalPair(*fields, 1, kXY, &header.x, &header.y, why))
+        return std::nullopt;
     header.rest = fields->at(3);
     return header;
 }
@@ -132,13 +143,9 @@ std::optional<ImageFields> ReadExternalImage(const QByteArray& data, bool block,
     if (!fields)
         return missingFields(why, count);
     ImageFields image;
-    image.x = DecimalField(fields->at(0));
-    image.y = DecimalField(fields->at(1));
+    if (!decimalPair(*fields, 0, kXY, &image.x, &image.y, why))
+        return std::nullopt;
     const auto bytes = HexField(fields->last());
-    if (image.x < 0)
-        return notDecimal(why, "X", fields->at(0));
-    if (image.y < 0)
-        return notDecimal(why, "Y", fields->at(1));
     if (!bytes || bytes->isEmpty())
         return fail(why, QStringLiteral("the dots are not pairs of hex digits"));
     image.bytes = *bytes;
@@ -183,13 +190,10 @@ std::optional<BarcodeFields> ReadBarcode(const QByteArray& data, QString* why)
     if (!head)
         return missingFields(why, 3);
     BarcodeFields code;
-    code.startY = DecimalField(head->at(0));
-    code.endY = DecimalField(head->at(1));
+    constexpr const char* names[2] = {"Y start", "Y end"};
+    if (!decimalPair(*head, 0, names, &code.startY, &code.endY, why))
+        return std::nullopt;
     code.type = digitBelow(head->at(2), static_cast<int>(kBarcodeTypes.size()));
-    if (code.startY < 0)
-        return notDecimal(why, "Y start", head->at(0));
-    if (code.endY < 0)
-        return notDecimal(why, "Y end", head->at(1));
     if (code.type < 0)
         return fail(why, QStringLiteral("the type field %1 is not a digit from 0 to %2")
                              .arg(quoted(head->at(2)))

@@ -4,7 +4,6 @@
 #include "codec.h"
 #include "console_output.h"
 #include "pty_line.h"
-#include "unit_link.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -12,43 +11,20 @@
 
 #include <cerrno>
 #include <cmath>
-#include <csignal>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace pelmora::sim {
 
 namespace {
 
-int g_replaySignalPipe[2] = {-1, -1};
-
-void onReplaySignal(int signalNumber)
-{
-    const char b = static_cast<char>(signalNumber);
-    [[maybe_unused]] const ssize_t n = ::write(g_replaySignalPipe[1], &b, 1);
-}
-
 constexpr int kQuietMs = 200;
 constexpr qint64 kApartMs = 50; // five polls of the console's transaction: time to take the first
-constexpr int kLoggedBytes = 64;
 constexpr qsizetype kMaxConsoleLineBytes = 1024;
-
-QString spacedBytes(const QByteArray& bytes)
-{
-    QString text = SpacedHex(BytesToHex(bytes.left(kLoggedBytes))).trimmed();
-    if (bytes.size() > kLoggedBytes)
-        text += QStringLiteral(" ... (%1 bytes)").arg(bytes.size());
-    return text;
-}
 
 } // namespace
 
-ReplayProgram::ReplayProgram(UnitOptions options, QObject* parent)
-    : QObject(parent), m_options(std::move(options))
+ReplayProgram::ReplayProgram(UnitOptions options, QObject* parent) : LineProgram(std::move(options), parent)
 {
-    m_out = new ConsoleOutput(STDOUT_FILENO, this);
-    m_err = new ConsoleOutput(STDERR_FILENO, this);
-    m_line = new PtyLine(this);
     connect(m_line, &PtyLine::received, this, &ReplayProgram::onBytes);
     connect(m_line, &PtyLine::hostClosed, this, &ReplayProgram::onHostClosed);
     m_quiet = new QTimer(this);
@@ -58,11 +34,6 @@ ReplayProgram::ReplayProgram(UnitOptions options, QObject* parent)
         answerWhatIsDue();
     });
     m_clock.start();
-}
-
-ReplayProgram::~ReplayProgram()
-{
-    RemoveUnitLink(m_options.link, m_line->devicePath());
 }
 
 int ReplayProgram::start(QString* error)
@@ -78,32 +49,8 @@ int ReplayProgram::start(QString* error)
         m_transactions += static_cast<int>(session.transactions.size());
     m_matcher = std::make_unique<ReplayMatcher>(BuildReplaySteps(contents));
 
-    if (!m_line->open(error))
+    if (!openLine(error))
         return 1;
-    if (!m_options.link.isEmpty() && !MakeUnitLink(m_options.link, m_line->devicePath(), error)) {
-        m_options.link.clear();
-        return 1;
-    }
-    if (::pipe(g_replaySignalPipe) == 0) {
-        ::fcntl(g_replaySignalPipe[0], F_SETFD, FD_CLOEXEC);
-        ::fcntl(g_replaySignalPipe[1], F_SETFD, FD_CLOEXEC);
-        ::fcntl(g_replaySignalPipe[1], F_SETFL, O_NONBLOCK);
-        struct sigaction action {};
-        action.sa_handler = onReplaySignal;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(SIGTERM, &action, nullptr);
-        ::sigaction(SIGINT, &action, nullptr);
-        m_signals = new QSocketNotifier(g_replaySignalPipe[0], QSocketNotifier::Read, this);
-        connect(m_signals, &QSocketNotifier::activated, this, [this] {
-            char b = 0;
-            [[maybe_unused]] const ssize_t n = ::read(g_replaySignalPipe[0], &b, 1);
-            finish(QStringLiteral("Stopped."));
-        });
-    }
-    m_out->write(m_line->devicePath().toLocal8Bit() + '\n');
-    ::signal(SIGPIPE, SIG_IGN);
-    m_stdin = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
-    connect(m_stdin, &QSocketNotifier::activated, this, &ReplayProgram::onConsoleReadable);
 
     say(QStringLiteral("Replaying %1 on %2: %3 answers to %4 bytes from the host, %5 transactions in %6 "
                        "sessions, at speed %7.")
@@ -127,7 +74,7 @@ void ReplayProgram::onBytes(const QByteArray& bytes)
 {
     if (m_finished)
         return;
-    log(QStringLiteral("<- %1").arg(spacedBytes(bytes)));
+    log(QStringLiteral("<- %1").arg(bytesForLog(bytes)));
     report(m_matcher->feed(bytes));
     answerWhatIsDue();
     if (m_matcher->holdsUnmatched())
@@ -148,7 +95,7 @@ void ReplayProgram::answerWhatIsDue()
         if (step->expect.empty())
             gapMs = std::max(gapMs, std::min<qint64>(kApartMs, step->gapUs / 1000));
         m_lastAnswerAtMs = from + gapMs;
-        log(QStringLiteral("-> %1").arg(spacedBytes(step->answer)));
+        log(QStringLiteral("-> %1").arg(bytesForLog(step->answer)));
         m_line->send(step->answer, static_cast<int>(m_lastAnswerAtMs - nowMs));
         report(m_matcher->answered());
     }
@@ -159,10 +106,10 @@ void ReplayProgram::report(const std::vector<ReplayDifference>& differences)
     for (const ReplayDifference& d : differences) {
         if (d.expected.isEmpty())
             say(QStringLiteral("Not answered: %1 came after the end of the recording.")
-                    .arg(spacedBytes(d.received)));
+                    .arg(bytesForLog(d.received)));
         else
             say(QStringLiteral("Not answered: the host sent %1 where the recording has %2.")
-                    .arg(spacedBytes(d.received), spacedBytes(d.expected)));
+                    .arg(bytesForLog(d.received), bytesForLog(d.expected)));
     }
 }
 
@@ -182,6 +129,11 @@ void ReplayProgram::onHostClosed()
         report(m_matcher->flush());
         finish(QStringLiteral("The host closed the line before the end of the recording."));
     }
+}
+
+void ReplayProgram::onTerminationSignal()
+{
+    finish(QStringLiteral("Stopped."));
 }
 
 void ReplayProgram::onConsoleReadable()
@@ -233,7 +185,7 @@ QString ReplayProgram::progressText() const
     if (!m_matcher->exhausted()) {
         const QByteArray next = m_matcher->expectedNext();
         text += next.isEmpty() ? QStringLiteral(" Next: an answer of the unit.")
-                               : QStringLiteral(" Next expected from the host: %1.").arg(spacedBytes(next));
+                               : QStringLiteral(" Next expected from the host: %1.").arg(bytesForLog(next));
     }
     return text;
 }
@@ -254,12 +206,6 @@ void ReplayProgram::finish(const QString& why)
 void ReplayProgram::say(const QString& text)
 {
     m_out->write(text.toLocal8Bit() + '\n');
-}
-
-void ReplayProgram::log(const QString& text)
-{
-    if (!m_options.quiet)
-        m_err->write(text.toLocal8Bit() + '\n');
 }
 
 } // namespace pelmora::sim

@@ -6,27 +6,21 @@
 // much was replayed and exits 0 only when all of it was and no request differed.
 #pragma once
 
+#include "line_program.h"
 #include "replay_script.h"
-#include "unit_options.h"
 
 #include <QElapsedTimer>
-#include <QObject>
 
 #include <memory>
 
-class QSocketNotifier;
 class QTimer;
 
 namespace pelmora::sim {
 
-class ConsoleOutput;
-class PtyLine;
-
-class ReplayProgram final : public QObject {
+class ReplayProgram final : public LineProgram {
     Q_OBJECT
 public:
     explicit ReplayProgram(UnitOptions options, QObject* parent = nullptr);
-    ~ReplayProgram() override;
 
     // Reads the recording, opens the line and prints the device path as the first line of output. 0, or
     // the exit status with the reason: 2 for a recording that cannot be read, 1 for the line or its link.
@@ -35,23 +29,17 @@ public:
 private:
     void onBytes(const QByteArray& bytes);
     void onHostClosed();
-    void onConsoleReadable();
+    void onTerminationSignal() override;
+    void onConsoleReadable() override;
     void answerWhatIsDue();
     void report(const std::vector<ReplayDifference>& differences);
     void finish(const QString& why);
     [[nodiscard]] QString progressText() const;
     void say(const QString& text);
-    void log(const QString& text);
 
-    UnitOptions m_options;
     std::unique_ptr<ReplayMatcher> m_matcher;
     int m_sessions = 0;
     int m_transactions = 0;
-    PtyLine* m_line = nullptr;
-    ConsoleOutput* m_out = nullptr;
-    ConsoleOutput* m_err = nullptr;
-    QSocketNotifier* m_stdin = nullptr;
-    QSocketNotifier* m_signals = nullptr;
     QTimer* m_quiet = nullptr; // a packet of the host left open this long is taken as it is
     QElapsedTimer m_clock;
     qint64 m_lastAnswerAtMs = 0; // when the last answer was due to go out

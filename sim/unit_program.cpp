@@ -5,28 +5,17 @@
 #include "commands.h"
 #include "console_output.h"
 #include "pty_line.h"
-#include "unit_link.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <cerrno>
-#include <csignal>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace pelmora::sim {
 
 namespace {
-
-int g_signalPipe[2] = {-1, -1};
-
-void onTerminationSignal(int signalNumber)
-{
-    const char b = static_cast<char>(signalNumber);
-    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &b, 1);
-}
 
 static_assert(kMaxQueuedBytes > kMaxNoiseBytes + kMaxFrameBytes,
               "a noise burst and its answer fit the queue");
@@ -35,24 +24,11 @@ static_assert(kMaxQueuedBytes > kMaxNoiseBytes + kMaxFrameBytes,
 // kept, so a stream without line feeds cannot fill memory.
 constexpr qsizetype kMaxConsoleLineBytes = 64 * 1024;
 
-constexpr int kLoggedBytes = 64; // a long answer (noise) is logged by its start and length
-
-QString bytesForLog(const QByteArray& bytes)
-{
-    QString text = SpacedHex(BytesToHex(bytes.left(kLoggedBytes))).trimmed();
-    if (bytes.size() > kLoggedBytes)
-        text += QStringLiteral(" ... (%1 bytes)").arg(bytes.size());
-    return text;
-}
-
 } // namespace
 
 UnitProgram::UnitProgram(UnitOptions options, QObject* parent)
-    : QObject(parent), m_options(std::move(options)), m_model(m_options.unit), m_faults(m_options.faults)
+    : LineProgram(std::move(options), parent), m_model(m_options.unit), m_faults(m_options.faults)
 {
-    m_out = new ConsoleOutput(STDOUT_FILENO, this);
-    m_err = new ConsoleOutput(STDERR_FILENO, this);
-    m_line = new PtyLine(this);
     m_line->setLineSpeed(m_options.lineSpeed);
     connect(m_line, &PtyLine::received, this, &UnitProgram::onBytes);
     connect(m_line, &PtyLine::dropped, this, &UnitProgram::onDropped);
@@ -76,40 +52,11 @@ UnitProgram::UnitProgram(UnitOptions options, QObject* parent)
     });
 }
 
-UnitProgram::~UnitProgram()
-{
-    RemoveUnitLink(m_options.link, m_line->devicePath());
-}
-
 bool UnitProgram::start(QString* error)
 {
-    if (!m_line->open(error))
+    if (!openLine(error))
         return false;
-    if (!m_options.link.isEmpty() && !MakeUnitLink(m_options.link, m_line->devicePath(), error)) {
-        m_options.link.clear();
-        return false;
-    }
-    if (::pipe(g_signalPipe) == 0) {
-        ::fcntl(g_signalPipe[0], F_SETFD, FD_CLOEXEC);
-        ::fcntl(g_signalPipe[1], F_SETFD, FD_CLOEXEC);
-        ::fcntl(g_signalPipe[1], F_SETFL, O_NONBLOCK);
-        struct sigaction action {};
-        action.sa_handler = onTerminationSignal;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(SIGTERM, &action, nullptr);
-        ::sigaction(SIGINT, &action, nullptr);
-        m_signals = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
-        connect(m_signals, &QSocketNotifier::activated, this, &UnitProgram::onSignal);
-    }
-    // The first line is the device: scripts and tests read it before anything else.
-    m_out->write(m_line->devicePath().toLocal8Bit() + '\n');
-
-    // A reader of the output that goes away must not end the unit.
-    ::signal(SIGPIPE, SIG_IGN);
-
     m_interactive = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
-    m_stdin = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
-    connect(m_stdin, &QSocketNotifier::activated, this, &UnitProgram::onConsoleReadable);
 
     say(QStringLiteral("Simulated card unit ready on %1. Type help for the console commands.")
             .arg(m_line->devicePath()));
@@ -119,10 +66,8 @@ bool UnitProgram::start(QString* error)
     return true;
 }
 
-void UnitProgram::onSignal()
+void UnitProgram::onTerminationSignal()
 {
-    char b = 0;
-    [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &b, 1);
     QCoreApplication::quit();
 }
 
@@ -272,13 +217,6 @@ void UnitProgram::afterAction()
 void UnitProgram::say(const QString& text)
 {
     m_out->write(text.toLocal8Bit() + (m_interactive ? "\n> " : "\n"));
-}
-
-void UnitProgram::log(const QString& text)
-{
-    if (m_options.quiet)
-        return;
-    m_err->write(text.toLocal8Bit() + '\n');
 }
 
 void UnitProgram::onDropped(qint64 bytes)

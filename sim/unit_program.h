@@ -4,33 +4,26 @@
 
 #include "frame_reader.h"
 #include "line_faults.h"
+#include "line_program.h"
 #include "unit_console.h"
 #include "unit_model.h"
-#include "unit_options.h"
 
-#include <QObject>
-
-class QSocketNotifier;
 class QTimer;
 
 namespace pelmora::sim {
 
-class ConsoleOutput;
-class PtyLine;
-
-class UnitProgram final : public QObject {
+class UnitProgram final : public LineProgram {
     Q_OBJECT
 public:
     explicit UnitProgram(UnitOptions options, QObject* parent = nullptr);
-    ~UnitProgram() override;
 
     // Opens the line and prints the device path as the first line of standard output.
     bool start(QString* error);
 
 private:
     void onBytes(const QByteArray& bytes);
-    void onConsoleReadable();
-    void onSignal();
+    void onConsoleReadable() override;
+    void onTerminationSignal() override;
     void handleRequest(const FrameEvent& frame);
     void sendReplies(const std::vector<Reply>& replies);
     void sendRaw(const QByteArray& bytes, const QString& what);
@@ -38,21 +31,14 @@ private:
     // --face-png: the face written again whenever a print or an erase has changed it.
     void writeFacePng();
     void say(const QString& text);
-    void log(const QString& text);
     void onDropped(qint64 bytes);
     void onHostClosed(qint64 discardedBytes);
 
-    UnitOptions m_options;
     UnitModel m_model;
     UnitConsole m_console{m_model};
     LineFaults m_faults;
     FrameReader m_reader;
-    PtyLine* m_line = nullptr;
-    ConsoleOutput* m_out = nullptr;
-    ConsoleOutput* m_err = nullptr;
     bool m_droppingNoted = false; // told the operator the host does not read
-    QSocketNotifier* m_stdin = nullptr;
-    QSocketNotifier* m_signals = nullptr;
     QTimer* m_autoInsert = nullptr;
     QTimer* m_waitLimit = nullptr;
     QByteArray m_consoleLine;       // the console line typed so far

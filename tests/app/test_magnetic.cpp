@@ -14,7 +14,7 @@ using namespace pelmora::test;
 
 namespace {
 
-const QString kCancel = QStringLiteral("<Cancel>");
+const QString kCancel = kCancelReply;
 const QString kPreset = QStringLiteral("Please preset the data by 35h - 3Dh before excuting this command");
 const QString kWait54 = QStringLiteral("Press '54h' to cancel this command/card waiting status...");
 // The write commands' question, with its choices.
@@ -30,15 +30,6 @@ const QString kWritePrompt =
                    "Press '5': Enable magnetic writing to track 1 and 3\r\n"
                    "Press '6': Enable magnetic writing to track 2 and 3\r\n"
                    "Press '7': Enable magnetic writing to track 1, 2 and 3\r\n");
-
-void script(ScriptedDialogs& dialogs, const QStringList& replies)
-{
-    for (const QString& r : replies)
-        if (r == kCancel)
-            dialogs.cancelInput();
-        else
-            dialogs.answerInput(r);
-}
 
 int inputBoxes(const ScriptedDialogs& dialogs)
 {
@@ -100,17 +91,10 @@ private Q_SLOTS:
     }
     void writeTrackChoice()
     {
-        QFETCH(int, code);
-        QFETCH(QStringList, replies);
-        QFETCH(QByteArray, sent);
         QFETCH(int, asks);
         ConsoleFixture f;
-        f.answerEveryRequest();
-        script(f.dialogs, replies);
-        f.window->commandButton(static_cast<std::uint8_t>(code))->click();
-        QCOMPARE(f.port.written, sent);
+        ClickWithInputReplies(f);
         QCOMPARE(inputBoxes(f.dialogs), asks);
-        QCOMPARE(f.dialogs.pending(), 0);
     }
 
     void writeTrackDialogAndHint_data()
@@ -329,7 +313,7 @@ private Q_SLOTS:
         ConsoleFixture f;
         f.answerEveryRequest();
         f.dialogs.answerMsgBox(MsgBoxResult::Yes);
-        script(f.dialogs, replies);
+        ScriptInputs(f.dialogs, replies);
         const TrackDataSpec& track = *FindTrackData(std::uint8_t(code));
         const CommandInfo& command = *FindCommand(std::uint8_t(code));
         f.window->commandButton(std::uint8_t(code))->click();
@@ -419,16 +403,10 @@ private Q_SLOTS:
     void operatorAtRealBoxes()
     {
         QFETCH(int, code);
-        QFETCH(QStringList, steps);
         QFETCH(QString, dataHex);
-        QFETCH(QStringList, titles);
-        RealConsole c;
-        const OperatorRun op = ClickAsTheOperator(c, code, steps);
-        QCOMPARE(op.stepsLeft, 0);
-        QCOMPARE(op.titles(), titles);
         if (dataHex == QLatin1String("default"))
             dataHex = AsciiToHex(QString::fromLatin1(FindTrackData(std::uint8_t(code))->defaultText));
-        QCOMPARE(c.port.written, dataHex.isNull() ? QByteArray() : packet(code, dataHex));
+        OperatorAtRealBoxes(dataHex.isNull() ? QByteArray() : packet(code, dataHex));
     }
 
     // What the main window shows while each box is up: the write commands' hint without the blanks,

@@ -15,7 +15,7 @@ using namespace pelmora::test;
 
 namespace {
 
-const QString kCancel = QStringLiteral("<Cancel>");
+const QString kCancel = kCancelReply;
 const QString kWait54 = QStringLiteral("Press '54h' to cancel this command/card waiting status...");
 const QString kCleaningPanel =
     QStringLiteral("The cleaning button will take effect after receiving this coammnd");
@@ -84,21 +84,10 @@ private Q_SLOTS:
     }
     void dischargeMethod()
     {
-        QFETCH(int, code);
-        QFETCH(QStringList, replies);
-        QFETCH(QByteArray, sent);
         QFETCH(int, asks);
         ConsoleFixture f;
-        f.answerEveryRequest();
-        for (const QString& r : replies)
-            if (r == kCancel)
-                f.dialogs.cancelInput();
-            else
-                f.dialogs.answerInput(r);
-        f.window->commandButton(static_cast<std::uint8_t>(code))->click();
-        QCOMPARE(f.port.written, sent);
+        ClickWithInputReplies(f);
         QCOMPARE(f.dialogs.asked.size(), asks);
-        QCOMPARE(f.dialogs.pending(), 0);
     }
 
     void dischargePromptHintAndPanels_data()
@@ -323,15 +312,8 @@ private Q_SLOTS:
     }
     void operatorAtRealBoxes()
     {
-        QFETCH(int, code);
-        QFETCH(QStringList, steps);
         QFETCH(QByteArray, sent);
-        QFETCH(QStringList, titles);
-        RealConsole c;
-        const OperatorRun op = ClickAsTheOperator(c, code, steps);
-        QCOMPARE(op.stepsLeft, 0);
-        QCOMPARE(op.titles(), titles);
-        QCOMPARE(c.port.written, sent);
+        OperatorAtRealBoxes(sent);
     }
 
     // What the main window shows while each box is up: 5Bh and 91h warn before they explain anything,

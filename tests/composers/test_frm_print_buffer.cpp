@@ -6,6 +6,7 @@
 #include "composer_window.h"
 #include "frm_print_buffer.h"
 #include "number_box.h"
+#include "print_buffer_fixture.h"
 #include "scripted_dialogs.h"
 
 #include <QGroupBox>
@@ -261,28 +262,24 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QStringList, answers);
         QFETCH(QString, body);
-        Common common;
-        ScriptedDialogs dialogs;
-        PrintBufferModel model(common, dialogs);
-        model.Form_Activate();
-        model.Opt_direction_Click(direction);
-        model.printText = text;
+        PrintBufferFixture f(direction);
+        f.model.printText = text;
         const int index = buttonIndex(button);
         QVERIFY(index >= 0);
         if (SequenceButtons().at(static_cast<std::size_t>(index)).notice)
-            dialogs.answerMsgBox(MsgBoxResult::Yes);
+            f.dialogs.answerMsgBox(MsgBoxResult::Yes);
         for (const QString& a : answers) {
             if (a.isNull())
-                dialogs.cancelInput();
+                f.dialogs.cancelInput();
             else
-                dialogs.answerInput(a);
+                f.dialogs.answerInput(a);
         }
-        QVERIFY(model.CmdSequence_Click(index));
-        QVERIFY(!dialogs.exhausted);
-        QCOMPARE(dialogs.pending(), 0);
-        QCOMPARE(common.ComposedData, body);
-        model.Form_Unload();
-        QCOMPARE(common.ComposedData, QStringLiteral("%1,0,47,").arg(direction) + body);
+        QVERIFY(f.model.CmdSequence_Click(index));
+        QVERIFY(!f.dialogs.exhausted);
+        QCOMPARE(f.dialogs.pending(), 0);
+        QCOMPARE(f.common.ComposedData, body);
+        f.model.Form_Unload();
+        QCOMPARE(f.common.ComposedData, QStringLiteral("%1,0,47,").arg(direction) + body);
     }
 
     void sequencePromptsAndPanels_data()

@@ -327,9 +327,7 @@ private Q_SLOTS:
                    press(c, "OptBarcodeType7");
                    pick(c, "ComboStart", QStringLiteral("A"));
                    pick(c, "ComboEnd", QStringLiteral("D"));
-                   for (const char* key : {"CmdKey1", "CmdKey2", "CmdKey3"})
-                       press(c, key);
-                   press(c, "CmdNext");
+                   press(c, {"CmdKey1", "CmdKey2", "CmdKey3", "CmdNext"});
                })
             << packetHex(0x4E, QStringLiteral("0,47,7,AD,123")) << 0;
     }

@@ -8,6 +8,7 @@
 #include "command_button.h"
 #include "commands.h"
 #include "composer_controls.h"
+#include "console_fixture.h"
 #include "dialogs.h"
 #include "dot_grid_widget.h"
 #include "frm_pelmora.h"
@@ -536,9 +537,7 @@ private Q_SLOTS:
                    press(d, "OptBarcodeType7");
                    pick(d, "ComboStart", QStringLiteral("A"));
                    pick(d, "ComboEnd", QStringLiteral("D"));
-                   for (const char* key : {"CmdKey1", "CmdKey2", "CmdKey3"})
-                       press(d, key);
-                   press(d, "CmdNext");
+                   press(d, {"CmdKey1", "CmdKey2", "CmdKey3", "CmdNext"});
                })
             << packet(0x4E, "0,47,7,AD,123") << kNormal
             << "4Eh CODABAR with subscript, start A stop D, Y 0 to 47: \"123\"";
@@ -849,17 +848,10 @@ private Q_SLOTS:
 
     void everyCommandRanThroughItsButton()
     {
-        // Only meaningful when the whole pass ran, not a test function picked on the command line.
-        for (const QString& argument : QCoreApplication::arguments().mid(1))
-            if (!argument.startsWith(QLatin1Char('-')))
-                QSKIP("Only some test functions ran.");
-        QStringList missing;
-        for (const CommandInfo& command : CommandTable())
-            if (!codesRun().count(command.code))
-                missing << commandName(command.code);
-        QCOMPARE(CommandTable().size(), std::size_t(46));
-        QVERIFY2(missing.isEmpty(),
-                 qPrintable(QStringLiteral("Never run: ") + missing.join(QStringLiteral(", "))));
+        if (!WholePassRuns())
+            QSKIP("Only some test functions ran.");
+        const QString never = CommandsNeverRun(codesRun(), commandName);
+        QVERIFY2(never.isEmpty(), qPrintable(never));
     }
 };
 

@@ -8,6 +8,7 @@
 #include "codec.h"
 #include "command_button.h"
 #include "commands.h"
+#include "console_fixture.h"
 #include "dialogs.h"
 #include "dot_grid_widget.h"
 #include "frm_pelmora.h"
@@ -548,16 +549,10 @@ private Q_SLOTS:
 
     void everyCommandRan()
     {
-        for (const QString& argument : QCoreApplication::arguments().mid(1))
-            if (!argument.startsWith(QLatin1Char('-')))
-                QSKIP("Only some test functions ran.");
-        QStringList missing;
-        for (const CommandInfo& command : CommandTable())
-            if (!m_codesRun.count(command.code))
-                missing << commandName(command.code);
-        QCOMPARE(CommandTable().size(), std::size_t(46));
-        QVERIFY2(missing.isEmpty(),
-                 qPrintable(QStringLiteral("Never run: ") + missing.join(QStringLiteral(", "))));
+        if (!WholePassRuns())
+            QSKIP("Only some test functions ran.");
+        const QString never = CommandsNeverRun(m_codesRun, commandName);
+        QVERIFY2(never.isEmpty(), qPrintable(never));
     }
 
 private:

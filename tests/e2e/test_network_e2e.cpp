@@ -63,6 +63,12 @@ struct ServedUnit {
     {
         return unit.start() && server.start(SerialServer::modeNamed(mode), unit.devicePath());
     }
+    // In the mode of the test's global data row.
+    [[nodiscard]] bool start()
+    {
+        QFETCH_GLOBAL(QString, mode);
+        return start(mode);
+    }
 };
 
 } // namespace
@@ -118,9 +124,8 @@ private Q_SLOTS:
     // speed reconnects and 58h is answered.
     void serverEndedDuringAWaitingCommand()
     {
-        QFETCH_GLOBAL(QString, mode);
         ServedUnit served;
-        QVERIFY(served.start(mode));
+        QVERIFY(served.start());
         Console c(served.server.url(), 1);
         QSignalSpy lost(&c.port, &SerialPortService::lost);
         const int from = served.unit.output().size();
@@ -153,9 +158,8 @@ private Q_SLOTS:
 
     void serverEndedBetweenTransactions()
     {
-        QFETCH_GLOBAL(QString, mode);
         ServedUnit served;
-        QVERIFY(served.start(mode));
+        QVERIFY(served.start());
         Console c(served.server.url(), 10);
         c.click(0x58);
         QVERIFY2(c.hints().endsWith(kRomLine), qPrintable(c.hints()));

@@ -4,16 +4,10 @@
 # Usage: check_deb.sh BUILD_DIR VERSION
 set -eu
 
-build=${1:?usage: check_deb.sh BUILD_DIR VERSION}
-version=${2:?usage: check_deb.sh BUILD_DIR VERSION}
-out=$(mktemp -d "${TMPDIR:-/tmp}/pelmora-deb.XXXXXX")
-trap 'rm -rf "$out"' EXIT
-failures=0
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+usage="check_deb.sh BUILD_DIR VERSION"
+tmp_name=pelmora-deb
+. "$(dirname "$0")/check_common.sh"
+out=$work
 
 command -v dpkg-shlibdeps >/dev/null 2>&1 || {
     echo "FAIL: dpkg-shlibdeps is missing (apt-get install dpkg-dev)" >&2
@@ -57,8 +51,4 @@ done
 printf '%s\n' "$contents" | grep -q '/pelmora/pelmora-cli-pictures\.so$' || fail "the package lacks pelmora-cli's picture module"
 printf '%s\n' "$contents" | grep -q '/pelmora/pelmora-network\.so$' || fail "the package lacks the network module"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) of the Debian package failed" >&2
-    exit 1
-fi
-echo "Debian package $(basename "$deb"): all checks passed"
+finish "the Debian package" "Debian package $(basename "$deb"): all checks passed"

@@ -4,16 +4,10 @@
 # Usage: check_install.sh BUILD_DIR VERSION
 set -eu
 
-build=${1:?usage: check_install.sh BUILD_DIR VERSION}
-version=${2:?usage: check_install.sh BUILD_DIR VERSION}
-prefix=$(mktemp -d "${TMPDIR:-/tmp}/pelmora-install.XXXXXX")
-trap 'rm -rf "$prefix"' EXIT
-failures=0
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+usage="check_install.sh BUILD_DIR VERSION"
+tmp_name=pelmora-install
+. "$(dirname "$0")/check_common.sh"
+prefix=$work
 
 cmake --install "$build" --prefix "$prefix" >"$prefix/install.log" 2>&1 || {
     cat "$prefix/install.log" >&2
@@ -143,8 +137,4 @@ if [ -x "$prefix/bin/pelmora-cli" ] && [ -n "$module" ]; then
     mv "$module.away" "$module"
 fi
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) of the installed tree failed" >&2
-    exit 1
-fi
-echo "installed tree in a temporary prefix: all checks passed"
+finish "the installed tree" "installed tree in a temporary prefix: all checks passed"

@@ -9,6 +9,7 @@
 #include "frm_5a.h"
 #include "frm_external_font.h"
 #include "frm_external_image.h"
+#include "print_buffer_fixture.h"
 #include "print_buffer_model.h"
 #include "scripted_dialogs.h"
 #include "unit_data.h"
@@ -58,16 +59,12 @@ bool consoleTrackLength(std::uint8_t code, const QByteArray& text)
 // The print position of 41h and 42h as the print data composer checks it when the focus leaves a box.
 bool consolePosition(int direction, const QString& x, const QString& y)
 {
-    Common common;
-    ScriptedDialogs dialogs;
-    PrintBufferModel model(common, dialogs);
-    model.Form_Activate();
-    model.Opt_direction_Click(direction);
-    model.xText = x;
-    model.yText = y;
+    test::PrintBufferFixture f(direction);
+    f.model.xText = x;
+    f.model.yText = y;
     RangeCheck check;
-    return !model.outsideRange(NumberBoxId::XCoordinate, &check) &&
-           !model.outsideRange(NumberBoxId::YCoordinate, &check);
+    return !f.model.outsideRange(NumberBoxId::XCoordinate, &check) &&
+           !f.model.outsideRange(NumberBoxId::YCoordinate, &check);
 }
 
 // The sequence button's accepted set, for a value of the button's coordinate.

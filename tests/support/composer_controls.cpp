@@ -36,6 +36,12 @@ void press(QDialog* composer, const char* name)
         button->click();
 }
 
+void press(QDialog* composer, std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        press(composer, name);
+}
+
 void typeInto(QDialog* composer, const char* name, const QString& text)
 {
     QWidget* box = control<QWidget>(composer, name);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
 #include <vector>
 
 class QDialog;
@@ -15,6 +16,8 @@ namespace pelmora::test {
 
 // Clicks a button or option.
 void press(QDialog* composer, const char* name);
+// Clicks these, one after the other: keys of a key pad, then ">>>".
+void press(QDialog* composer, std::initializer_list<const char*> names);
 // Replaces the text of a line edit, plain text edit or editable combo box by typing.
 void typeInto(QDialog* composer, const char* name, const QString& text);
 // A long text arrives as the operator would paste it: one Ctrl+V instead of thousands of keys.

@@ -12,7 +12,9 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
+#include <set>
 
 namespace pelmora::test {
 
@@ -33,5 +35,21 @@ struct ConsoleFixture {
     std::unique_ptr<FrmPelmora> window;
     bool exited = false;
 };
+
+// In the replies of ScriptInputs: the input box is cancelled.
+inline const QString kCancelReply = QStringLiteral("<Cancel>");
+// The input boxes to come get these replies, in order.
+void ScriptInputs(ScriptedDialogs& dialogs, const QStringList& replies);
+// The row's command (column code) clicked on a line that answers every request, the row's replies given
+// to its input boxes: the line gets the row's bytes (column sent) and every reply is taken.
+void ClickWithInputReplies(ConsoleFixture& f);
+
+// True when a test program runs its whole pass, not test functions picked on its command line: only then
+// can a test ask whether every command of the unit ran.
+[[nodiscard]] bool WholePassRuns();
+// Empty when the table holds the unit's 46 commands and each is among codes; else what is wrong, the
+// commands never run named by name.
+[[nodiscard]] QString CommandsNeverRun(const std::set<std::uint8_t>& codes,
+                                       const std::function<QString(std::uint8_t)>& name);
 
 } // namespace pelmora::test

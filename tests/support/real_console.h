@@ -52,4 +52,18 @@ inline OperatorRun ClickAsTheOperator(RealConsole& c, int code, const QStringLis
     return {op.seen, op.stepsLeft()};
 }
 
+// The row's command (column code) clicked, the operator taking the row's steps at the real boxes: every
+// step is taken, the windows come up with the row's titles, and the line gets what was sent.
+inline void OperatorAtRealBoxes(const QByteArray& sent)
+{
+    QFETCH(int, code);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, titles);
+    RealConsole c;
+    const OperatorRun op = ClickAsTheOperator(c, code, steps);
+    QCOMPARE(op.stepsLeft, 0);
+    QCOMPARE(op.titles(), titles);
+    QCOMPARE(c.port.written, sent);
+}
+
 } // namespace pelmora::test
