@@ -1,6 +1,7 @@
 #include "frm_4e.h"
 
 #include "barcode_preview.h"
+#include "composer_parts.h"
 #include "key_pad_focus.h"
 #include "number_box.h"
 #include "wrapping_label.h"
@@ -29,11 +30,7 @@ constexpr int kPreviewHeightPx = 72;
 
 QLabel* buildPanel(const QString& name, const QString& accessible, QWidget* parent)
 {
-    auto* panel = new QLabel(parent);
-    panel->setObjectName(name);
-    ReadableByAssistiveTechnology(panel, accessible);
-    panel->setFrameShape(QFrame::StyledPanel);
-    panel->setFrameShadow(QFrame::Sunken);
+    QLabel* panel = NewStatusPanel(name, accessible, parent);
     panel->setMinimumHeight(panel->fontMetrics().height() + 8);
     return panel;
 }
@@ -73,13 +70,10 @@ Frm4E::Frm4E(Common& common, DialogService& dialogs, QWidget* parent) : QDialog(
     setObjectName(QStringLiteral("Frm4E"));
     setAttribute(Qt::WA_DeleteOnClose, false);
 
-    auto* root = new QVBoxLayout(this);
-    auto* columns = new QHBoxLayout;
-    columns->addWidget(buildLeftColumn(), 0, Qt::AlignTop);
-    columns->addWidget(buildRightColumn(), 0, Qt::AlignTop);
-    root->addLayout(columns);
-    root->addWidget(buildStatusBar());
-    root->setSizeConstraint(QLayout::SetFixedSize);
+    QWidget* left = buildLeftColumn();
+    QWidget* right = buildRightColumn();
+    LayOutComposer(this, left, right, buildStatusBar());
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     m_model.Form_Load();
     refresh();
@@ -87,10 +81,8 @@ Frm4E::Frm4E(Common& common, DialogService& dialogs, QWidget* parent) : QDialog(
 
 QWidget* Frm4E::buildLeftColumn()
 {
-    auto* column = new QWidget(this);
-    column->setFixedWidth(kLeftColumnWidthPx);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* layout = nullptr;
+    QWidget* column = NewComposerColumn(this, kLeftColumnWidthPx, &layout);
 
     auto* fraType = new QGroupBox(QStringLiteral("Barcode Type"), column);
     fraType->setObjectName(QStringLiteral("FraBarcodeType"));
@@ -203,9 +195,8 @@ QWidget* Frm4E::buildLeftColumn()
 
 QWidget* Frm4E::buildRightColumn()
 {
-    auto* column = new QWidget(this);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* layout = nullptr;
+    QWidget* column = NewComposerColumn(this, 0, &layout);
 
     m_fraKey = new QGroupBox(QStringLiteral("Characters"), column);
     m_fraKey->setObjectName(QStringLiteral("FraKey"));
@@ -322,12 +313,8 @@ void Frm4E::updatePreview()
 
 void Frm4E::keyPressEvent(QKeyEvent* event)
 {
-    // Escape would close the window as the close box does; keep closing to the close box and ">>".
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!SwallowEscape(event))
+        QDialog::keyPressEvent(event);
 }
 
 } // namespace pelmora

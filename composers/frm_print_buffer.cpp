@@ -1,5 +1,6 @@
 #include "frm_print_buffer.h"
 
+#include "composer_parts.h"
 #include "number_box.h"
 #include "unit_data.h"
 #include "wrapping_label.h"
@@ -121,11 +122,7 @@ QWidget* buildDescription(bool vertical, QWidget* parent)
 
 QLabel* buildPanel(const QString& name, const QString& accessible, QWidget* parent)
 {
-    auto* panel = new QLabel(parent);
-    panel->setObjectName(name);
-    ReadableByAssistiveTechnology(panel, accessible);
-    panel->setFrameShape(QFrame::StyledPanel);
-    panel->setFrameShadow(QFrame::Sunken);
+    QLabel* panel = NewStatusPanel(name, accessible, parent);
     panel->setWordWrap(true);
     panel->setMinimumHeight(2 * panel->fontMetrics().height() + 6);
     panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -168,20 +165,15 @@ FrmPrintBuffer::FrmPrintBuffer(Common& common, DialogService& dialogs, QWidget* 
 
 void FrmPrintBuffer::buildWindow()
 {
-    auto* root = new QVBoxLayout(this);
-    auto* columns = new QHBoxLayout;
-    columns->addWidget(buildLeftColumn(), 0, Qt::AlignTop);
-    columns->addWidget(buildRightColumn(), 0, Qt::AlignTop);
-    root->addLayout(columns);
-    root->addWidget(buildStatusBar());
+    QWidget* left = buildLeftColumn();
+    QWidget* right = buildRightColumn();
+    LayOutComposer(this, left, right, buildStatusBar());
 }
 
 QWidget* FrmPrintBuffer::buildLeftColumn()
 {
-    auto* column = new QWidget(this);
-    column->setFixedWidth(kLeftColumnWidthPx);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* layout = nullptr;
+    QWidget* column = NewComposerColumn(this, kLeftColumnWidthPx, &layout);
 
     auto* fraDirection = new QGroupBox(QStringLiteral("Card Arrangement Direction"), column);
     fraDirection->setObjectName(QStringLiteral("FraDirection"));
@@ -265,9 +257,8 @@ QWidget* FrmPrintBuffer::buildLeftColumn()
 
 QWidget* FrmPrintBuffer::buildRightColumn()
 {
-    auto* column = new QWidget(this);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* layout = nullptr;
+    QWidget* column = NewComposerColumn(this, 0, &layout);
 
     auto* fraPrintText = new QGroupBox(QStringLiteral("Print Text"), column);
     fraPrintText->setObjectName(QStringLiteral("FraPrintText"));
@@ -471,12 +462,9 @@ void FrmPrintBuffer::onNextClicked()
 
 void FrmPrintBuffer::keyPressEvent(QKeyEvent* event)
 {
-    // Escape would close the window and, in 41h mode, send the print data; only the close box closes.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    // In 41h mode Escape would also send the print data.
+    if (!SwallowEscape(event))
+        QDialog::keyPressEvent(event);
 }
 
 void FrmPrintBuffer::done(int result)

@@ -31,6 +31,13 @@ public:
     using KindHandler::KindHandler;
 
 protected:
+    // Shows the command's row and sets the composer's mode from the command's form, before it opens.
+    bool showRowInMode(const CommandInfo& command, CommandForm form, bool& mode)
+    {
+        showRow(command);
+        mode = command.form == form;
+        return mode;
+    }
     void sendComposed(const CommandInfo& command)
     {
         sendWithData(command, AsciiToHex(m_context.common.ComposedData));
@@ -52,9 +59,7 @@ public:
     using ComposerHandler::ComposerHandler;
     void run(const CommandInfo& command) override
     {
-        const bool printData = command.form == CommandForm::PrintData;
-        showRow(command);
-        m_context.common.PrintDataMode = printData;
+        const bool printData = showRowInMode(command, CommandForm::PrintData, m_context.common.PrintDataMode);
         FrmPrintBuffer composer(m_context.common, m_context.dialogs, m_context.view.window());
         // The card face outlines the text where it would land, for as long as it is being composed.
         QObject::connect(&composer, &FrmPrintBuffer::draftChanged, &composer,
@@ -72,8 +77,7 @@ public:
     using ComposerHandler::ComposerHandler;
     void run(const CommandInfo& command) override
     {
-        showRow(command);
-        m_context.common.ImageBlockMode = command.form == CommandForm::BlockImage;
+        showRowInMode(command, CommandForm::BlockImage, m_context.common.ImageBlockMode);
         showComposer(reopened(m_editor), true);
         sendComposed(command);
     }
@@ -87,9 +91,8 @@ public:
     using ComposerHandler::ComposerHandler;
     void run(const CommandInfo& command) override
     {
-        const bool doubleByte = command.form == CommandForm::DoubleByteFont;
-        showRow(command);
-        m_context.common.DoubleByteFont = doubleByte;
+        const bool doubleByte =
+            showRowInMode(command, CommandForm::DoubleByteFont, m_context.common.DoubleByteFont);
         reopened(m_editor)->setWindowTitle(QString::fromLatin1(doubleByte ? kTitle44 : kTitle45));
         showComposer(m_editor, true);
         sendComposed(command);

@@ -23,11 +23,7 @@ using pelmora::test::ScriptedDialogs;
 namespace {
 
 struct Editor : pelmora::test::ComposerWindow<FrmExternalFont> {
-    explicit Editor(bool doubleByte)
-    {
-        common.DoubleByteFont = doubleByte;
-        open();
-    }
+    explicit Editor(bool doubleByte) { openIn(&Common::DoubleByteFont, doubleByte); }
     void choose16dot() const { child<QRadioButton>("Opt16dot")->click(); }
     void choose24dot() const { child<QRadioButton>("Opt24dot")->click(); }
     void setRegistration(const QString& text) const

@@ -15,16 +15,11 @@
 
 using namespace pelmora;
 using pelmora::test::AskedDialog;
-using pelmora::test::ScriptedDialogs;
 
 namespace {
 
 struct Editor : pelmora::test::ComposerWindow<FrmExternalImage> {
-    explicit Editor(bool blockMode)
-    {
-        common.ImageBlockMode = blockMode;
-        open();
-    }
+    explicit Editor(bool blockMode) { openIn(&Common::ImageBlockMode, blockMode); }
     [[nodiscard]] QLineEdit* x() const { return child<QLineEdit>("TxtXCoordinate"); }
     [[nodiscard]] QLineEdit* y() const { return child<QLineEdit>("TxtYCoordinate"); }
     void set(const QString& xText, const QString& yText) const

@@ -309,9 +309,7 @@ class TestConsoleE2e : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-#ifndef PELMORA_UNIT_PATH
-        QSKIP("pelmora-unit is not built here.");
-#endif
+        PELMORA_SKIP_WITHOUT_UNIT();
         if (!qEnvironmentVariableIsEmpty("PELMORA_E2E_PROXY") && SerialServer::program().isEmpty())
             QSKIP("ser2net is not installed (scripts/setup.sh installs it).");
     }

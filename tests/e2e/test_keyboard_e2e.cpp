@@ -343,9 +343,7 @@ class TestKeyboardE2e : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-#ifndef PELMORA_UNIT_PATH
-        QSKIP("pelmora-unit is not built here.");
-#endif
+        PELMORA_SKIP_WITHOUT_UNIT();
         QVERIFY(m_unit.start({QStringLiteral("--card")}));
         QVERIFY(m_tap.open(m_unit.devicePath()));
         StartOptions options;
@@ -361,10 +359,7 @@ private Q_SLOTS:
         QVERIFY(m_port.isOpen());
     }
 
-    void cleanupTestCase()
-    {
-        m_window.reset();
-    }
+    void cleanupTestCase() { m_window.reset(); }
 
     // GIVEN the console on the unit, a card inserted WHEN each command is run by keys alone THEN the unit
     // received its request and its framed answer shows in the Response box.

@@ -84,9 +84,7 @@ private Q_SLOTS:
     }
     void initTestCase()
     {
-#ifndef PELMORA_UNIT_PATH
-        QSKIP("pelmora-unit is not built here.");
-#endif
+        PELMORA_SKIP_WITHOUT_UNIT();
         if (SerialServer::program().isEmpty())
             QSKIP("ser2net is not installed (scripts/setup.sh installs it).");
     }

@@ -29,6 +29,13 @@ template <class Window> struct ComposerWindow {
             qWarning("the window is not active; focus checks may fail");
     }
 
+    // Opens the window in the mode one of the console's flags chooses, as the command's form sets it.
+    void openIn(bool Common::*mode, bool on)
+    {
+        common.*mode = on;
+        open();
+    }
+
     // The named control; a missing one ends the run, since every check after it would be meaningless.
     template <typename T> T* child(const char* name) const
     {

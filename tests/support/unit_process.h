@@ -6,6 +6,13 @@
 #include <QString>
 #include <QStringList>
 
+// Skips the test case where pelmora-unit is not part of the build (a QSKIP, so in a test slot only).
+#ifdef PELMORA_UNIT_PATH
+#define PELMORA_SKIP_WITHOUT_UNIT() static_cast<void>(0)
+#else
+#define PELMORA_SKIP_WITHOUT_UNIT() QSKIP("pelmora-unit is not built here.")
+#endif
+
 namespace pelmora::test {
 
 class UnitProcess {
