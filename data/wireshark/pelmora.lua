@@ -85,7 +85,7 @@ local request_fields = {
     [0x3D] = track_data,
     [0x41] = { sep = true, "Data arrangement", "X coordinate", "Y coordinate", "Print data string" },
     [0x42] = { sep = true, "Data arrangement", "X coordinate", "Y coordinate",
-               "Expansion image specification number" },
+               "Internal image number" },
     [0x43] = { sep = true, "X coordinate", "Y coordinate", "Expansion image data" },
     [0x4D] = { sep = true, "X coordinate", "Y coordinate", "Image data length", "Expansion image data" },
     [0x44] = { sep = true, "Font size specification", "External character registration number",
