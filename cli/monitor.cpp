@@ -4,6 +4,7 @@
 
 #include "line_monitor.h"
 #include "pcapng_writer.h"
+#include "report.h"
 #include "serial_port.h"
 #include "session_file.h"
 
@@ -28,9 +29,6 @@ namespace pelmora::cli {
 
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitUsage = 2;
-constexpr int kExitPort = 3;
 constexpr qsizetype kMaxOutputBytes = qsizetype(8) * 1024 * 1024;
 
 void printErr(const QString& text)
@@ -242,7 +240,7 @@ int RunMonitor(const QStringList& args)
     bool pcapFailed = false;
     QObject::connect(&monitor, &LineMonitor::recordsReady, [&](const std::vector<LineRecord>& records) {
         for (const LineRecord& r : records) {
-            output.put((json ? JsonLine(LineRecordJson(r)) : LineRecordText(r).toUtf8()) + '\n');
+            output.put((json ? pelmora::JsonLine(LineRecordJson(r)) : LineRecordText(r).toUtf8()) + '\n');
             if (pcap && !pcapFailed && !pcap->write(r)) {
                 pcapFailed = true;
                 printErr(QStringLiteral("--pcap: %1: %2").arg(pcapPath, pcapFile.errorString()));

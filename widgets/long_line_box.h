@@ -9,12 +9,14 @@
 #include <QBasicTimer>
 #include <QFont>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
 #include <QPixmap>
 
 #include <functional>
+#include <tuple>
 
 class QMenu;
 class QStyleOptionFrame;
@@ -117,29 +119,22 @@ private:
     int m_selEnd = 0;
     int m_hscroll = 0;
     std::function<QString()> m_toolTipMaker;
-    QPixmap m_panelCache;
     // What the kept panel was drawn for: the rectangle, the state, the palette, the style, the scale.
-    QRect m_panelRect;
-    int m_panelState = 0;
-    qint64 m_panelPalette = 0;
-    const QStyle* m_panelStyle = nullptr;
-    qreal m_panelScale = 0;
+    using PanelKey = std::tuple<QRect, int, qint64, const QStyle*, qreal>;
+    [[nodiscard]] PanelKey panelKey(const QStyleOptionFrame& panel) const;
+    QPixmap m_panelCache;
+    PanelKey m_panelKey;
     bool m_opaque = false;
     // What an opaque box last drew, and for what: an answer shown again (the same command given again)
-    // is copied from it rather than laid out and drawn anew.
+    // is copied from it rather than laid out and drawn anew. The key: the text, the cursor, the scroll
+    // offset before drawing, the selection's two ends, the state, the frame and the font.
+    using PictureKey = std::tuple<QString, int, int, int, int, int, PictureFrame, QFont>;
+    [[nodiscard]] PictureKey pictureKey(const QStyleOptionFrame& panel) const;
     struct Picture {
-        QString text;
-        int cursor = 0;
-        int hscrollBefore = 0;
+        PictureKey key;
         int hscrollAfter = 0;
-        int selStart = 0;
-        int selEnd = 0;
-        int state = 0;
-        PictureFrame frame;
-        QFont font;
         QPixmap pixmap;
     };
-    [[nodiscard]] bool pictureFits(const Picture& picture, const QStyleOptionFrame& panel) const;
     Picture m_picture;
     QBasicTimer m_tripleClickTimer;
     QPoint m_tripleClickPos;

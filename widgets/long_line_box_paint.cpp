@@ -113,12 +113,9 @@ QPointF LongLineBox::textOrigin()
 
 void LongLineBox::drawPanel(QPainter& p, const QStyleOptionFrame& panel)
 {
-    // Only the state bits the panel can show: the cursor blink or a click in the text leaves it as it is.
-    const int state = static_cast<int>(panel.state);
-    const qreal scale = devicePixelRatioF();
-    if (m_panelCache.isNull() || m_panelRect != panel.rect || m_panelState != state ||
-        m_panelPalette != static_cast<qint64>(panel.palette.cacheKey()) || m_panelStyle != style() ||
-        m_panelScale != scale) {
+    const PanelKey key = panelKey(panel);
+    if (m_panelCache.isNull() || m_panelKey != key) {
+        const qreal scale = devicePixelRatioF();
         QPixmap pixmap(panel.rect.size() * scale);
         pixmap.setDevicePixelRatio(scale);
         pixmap.fill(Qt::transparent);
@@ -129,21 +126,22 @@ void LongLineBox::drawPanel(QPainter& p, const QStyleOptionFrame& panel)
             style()->drawPrimitive(QStyle::PE_PanelLineEdit, &at, &pp, this);
         }
         m_panelCache = pixmap;
-        m_panelRect = panel.rect;
-        m_panelState = state;
-        m_panelPalette = static_cast<qint64>(panel.palette.cacheKey());
-        m_panelStyle = style();
-        m_panelScale = scale;
+        m_panelKey = key;
     }
     p.drawPixmap(panel.rect.topLeft(), m_panelCache);
 }
 
-bool LongLineBox::pictureFits(const Picture& picture, const QStyleOptionFrame& panel) const
+LongLineBox::PanelKey LongLineBox::panelKey(const QStyleOptionFrame& panel) const
 {
-    return !picture.pixmap.isNull() && picture.cursor == m_cursor && picture.hscrollBefore == m_hscroll &&
-           picture.selStart == m_selStart && picture.selEnd == m_selEnd &&
-           picture.state == static_cast<int>(panel.state) && picture.frame == PictureFrame::of(this) &&
-           picture.font == font() && picture.text == m_model.text();
+    // Only the state bits the panel can show: the cursor blink or a click in the text leaves it as it is.
+    return {panel.rect, static_cast<int>(panel.state), static_cast<qint64>(panel.palette.cacheKey()), style(),
+            devicePixelRatioF()};
+}
+
+LongLineBox::PictureKey LongLineBox::pictureKey(const QStyleOptionFrame& panel) const
+{
+    return {m_model.text(),         m_cursor, m_hscroll, m_selStart, m_selEnd, static_cast<int>(panel.state),
+            PictureFrame::of(this), font()};
 }
 
 void LongLineBox::paintEvent(QPaintEvent*)
@@ -157,16 +155,10 @@ void LongLineBox::paintEvent(QPaintEvent*)
     }
     // The scroll offset follows from the text, the cursor and the offset before: a box drawn for the
     // same ones scrolls the same way.
-    if (!pictureFits(m_picture, panel)) {
+    PictureKey key = pictureKey(panel);
+    if (m_picture.pixmap.isNull() || m_picture.key != key) {
         Picture picture;
-        picture.text = m_model.text();
-        picture.cursor = m_cursor;
-        picture.hscrollBefore = m_hscroll;
-        picture.selStart = m_selStart;
-        picture.selEnd = m_selEnd;
-        picture.state = static_cast<int>(panel.state);
-        picture.frame = PictureFrame::of(this);
-        picture.font = font();
+        picture.key = std::move(key);
         picture.pixmap = DrawOnWindowBackground(this, [&](QPainter& p) { drawContents(p, panel); });
         picture.hscrollAfter = m_hscroll;
         m_picture = std::move(picture);
