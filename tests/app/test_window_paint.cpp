@@ -130,6 +130,7 @@ private:
                         const_cast<char*>("3"),
                         const_cast<char*>("-nolisten"),
                         const_cast<char*>("tcp"),
+                        const_cast<char*>("-noreset"),
                         const_cast<char*>("-screen"),
                         const_cast<char*>("0"),
                         const_cast<char*>("1024x768x24"),

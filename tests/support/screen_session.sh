@@ -9,9 +9,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display number nobody uses, chosen by the server itself.
+# A display number nobody uses, chosen by the server itself. No reset when its last client leaves: a
+# client connecting during one (the console after a probe) would be turned away.
 exec 5>"$work/display"
-Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 for _ in $(seq 100); do
     [ -s "$work/display" ] && break
