@@ -37,14 +37,39 @@ constexpr const char* kCode128[107] = {
 constexpr int kStartA = kCode128Symbols;
 constexpr int kStop = 106;
 
-// Text under a Code 128 symbol for one value of the given set; function and shift codes show nothing.
-QString code128Text(char set, int v)
+// Text under a Code 128 symbol: each value read in the code set in force where it stands. A code key
+// changes the set for the values after it and Shift for the one value after it; function, code and
+// shift keys, the Set A control codes and DEL print nothing.
+QString code128Text(char startSet, const std::vector<int>& values)
 {
-    if (set == 'C')
-        return v < 100 ? QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')) : QString();
-    if (v < 64 || (set == 'B' && v < 95))
-        return QString(QChar(v + 32));
-    return {}; // Set A control codes, DEL, and the function and shift codes print nothing
+    constexpr int kShift = 98;
+    constexpr int kCodeC = 99;
+    constexpr int kCodeBOrFnc4 = 100; // Code B in Sets A and C, FNC4 in Set B
+    constexpr int kCodeAOrFnc4 = 101; // Code A in Sets B and C, FNC4 in Set A
+    char set = startSet;
+    bool shifted = false;
+    QString text;
+    for (const int v : values) {
+        const char readAs = shifted ? (set == 'A' ? 'B' : 'A') : set;
+        shifted = false;
+        if (readAs == 'C') {
+            if (v < kCodeBOrFnc4)
+                text += QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+            else if (v <= kCodeAOrFnc4)
+                set = v == kCodeBOrFnc4 ? 'B' : 'A';
+        } else if (v < 64 || (readAs == 'B' && v < 95)) {
+            text += QChar(v + 32);
+        } else if (v == kShift) {
+            shifted = true;
+        } else if (v == kCodeC) {
+            set = 'C';
+        } else if (v == kCodeBOrFnc4 && readAs == 'A') {
+            set = 'B';
+        } else if (v == kCodeAOrFnc4 && readAs == 'B') {
+            set = 'A';
+        }
+    }
+    return text;
 }
 
 BarcodeImage renderZint(int symbology, const QByteArray& text, bool humanReadable, const QString& shown)
@@ -114,7 +139,6 @@ BarcodeImage RenderBarcode(int type, char codeSet, const QString& startStop, con
     switch (row.family) {
     case BarcodeFamily::Code128: { // hex digit pairs, one per symbol value
         std::vector<int> values;
-        QString text;
         for (int i = 0; i + 1 < data.size(); i += 2) {
             bool ok = false;
             const int v = data.mid(i, 2).toInt(&ok, 16);
@@ -123,11 +147,10 @@ BarcodeImage RenderBarcode(int type, char codeSet, const QString& startStop, con
                 return out;
             }
             values.push_back(v);
-            text += code128Text(codeSet, v);
         }
         out.modules = Code128Modules(Code128Symbols(codeSet, values));
         if (subscript)
-            out.humanReadable = text;
+            out.humanReadable = code128Text(codeSet, values);
         return out;
     }
     case BarcodeFamily::Code39: // the unit adds the start and stop asterisks

@@ -41,6 +41,9 @@ else()
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
     # The run-time libraries (Qt 6 Widgets, Serial Port, ...) come from dpkg-shlibdeps.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    # The barcode composer's prompts carry full-width forms (U+FF04 to U+FF1A), which no Latin font of a
+    # plain system draws: without one of these fonts they show as empty boxes.
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk | fonts-wqy-microhei | fonts-droid-fallback")
     install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/pelmora
             RENAME copyright)
 endif()

@@ -121,6 +121,35 @@ private Q_SLOTS:
         QCOMPARE(RenderBarcode(1, 'C', {}, QStringLiteral("0C2238")).humanReadable, QStringLiteral("123456"));
     }
 
+    // The text under a Code 128 barcode reads each value in the code set in force there: the code keys
+    // change it for the rest, Shift for one value; function, code and shift keys print nothing.
+    void code128TextFollowsTheCodeKeys_data()
+    {
+        QTest::addColumn<char>("set");
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<QString>("readable");
+        const auto row = [](const char* name, char set, const char* data, const char* readable) {
+            QTest::newRow(name) << set << QString::fromLatin1(data) << QString::fromLatin1(readable);
+        };
+        row("A, CodeC, digit pairs", 'A', "21630C22", "A1234");
+        row("A, CodeB, lower case", 'A', "216441", "Aa");
+        row("A, FNC4 keeps A", 'A', "216521", "AA");
+        row("A, Shift for one value", 'A', "62414121", "aA");
+        row("B, CodeA, control code and capital", 'B', "41654121", "aA");
+        row("B, FNC4 keeps B", 'B', "6441", "a");
+        row("B, Shift for one value", 'B', "62414121", "aA");
+        row("C, CodeB", 'C', "0C6441", "12a");
+        row("C, CodeA", 'C', "0C6521", "12A");
+        row("C, 98 and 99 are digits", 'C', "6263", "9899");
+    }
+    void code128TextFollowsTheCodeKeys()
+    {
+        QFETCH(char, set);
+        QFETCH(QString, data);
+        QFETCH(QString, readable);
+        QCOMPARE(RenderBarcode(1, set, {}, data).humanReadable, readable);
+    }
+
     // GIVEN the barcode composer WHEN keys, types, code sets and Clear are pressed
     // THEN the preview below the data shows the barcode the header and data would print.
     void composerRedrawsThePreviewOnEveryChange()

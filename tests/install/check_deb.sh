@@ -39,6 +39,8 @@ echo "Depends: $depends"
 for lib in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 libqt6network6 libc6; do
     printf '%s\n' "$depends" | grep -q "$lib" || fail "Depends lacks $lib"
 done
+recommends=$(dpkg-deb -f "$deb" Recommends)
+printf '%s\n' "$recommends" | grep -q "fonts-noto-cjk" || fail "Recommends lacks a font with the full-width forms"
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 for path in ./usr/bin/pelmora ./usr/bin/pelmora-unit ./usr/bin/pelmora-cli ./usr/share/applications/pelmora.desktop \
