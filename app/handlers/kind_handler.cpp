@@ -7,6 +7,7 @@
 #include "transaction_engine.h"
 #include "transaction_view.h"
 
+#include <QPointer>
 #include <QWidget>
 
 namespace pelmora {
@@ -27,11 +28,18 @@ void KindHandler::showComposer(QDialog* composer, bool hideMain)
     QWidget* window = m_context.view.window();
     if (m_context.placeComposer)
         m_context.placeComposer(*composer);
+    // Under X, a window hidden after a mouse click passes the focus of the clicked button on to the next
+    // one while the composer is open; the clicked button takes it back, so that the focus returns to it
+    // after the transaction as it does after every other command.
+    const QPointer<QWidget> focused = window->focusWidget();
     if (hideMain)
         window->hide();
     m_context.dialogs.showModal(composer);
-    if (hideMain)
-        window->show();
+    if (!hideMain)
+        return;
+    window->show();
+    if (focused && focused->window() == window)
+        focused->setFocus(Qt::OtherFocusReason);
 }
 
 namespace {

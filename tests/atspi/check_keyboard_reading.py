@@ -7,7 +7,8 @@ little late, so that a wait can be seen):
   it sends, 42h opens on its checked option, Form5A says what it is), the 4Eh groups and key pad, the card
   face window and its picture, the menus.
 - Keys: Tab leaves the transaction log's table; the key pad is one Tab stop moved by the arrows; Ctrl+W
-  closes the 41h composer, which sends its data.
+  closes the 41h composer, which sends its data; after a composer opened by a mouse click the focus is
+  back on the clicked button.
 """
 import os
 import subprocess
@@ -138,6 +139,24 @@ def main():
         key("ctrl+w")
         wait_for("the 41h request after Ctrl+W", lambda: text_of(find(app, "text", "Syntax")).startswith("02 41"), 20)
         print("ok: Ctrl+W closed the 41h composer, which sent its data")
+
+        # A composer opened by a real mouse click (the main window hidden meanwhile) gives the focus back to
+        # the clicked button, not to its neighbour, whose Space would open another command.
+        pressed = wait_for("41h usable", lambda: (lambda b: b if b is not None and b.getState().contains(
+            pyatspi.STATE_ENABLED) else None)(find(app, "push button", "Print Data Setting 41")), 30)
+        box = pressed.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        subprocess.run(["xdotool", "mousemove", str(box.x + box.width // 2), str(box.y + box.height // 2),
+                        "click", "1"], check=True)
+        composer = wait_for("the 41h composer", lambda: next((w for w in children(app) if w.getRoleName() == "dialog"), None))
+        wait_for("the 41h composer focused", lambda: focused(composer), 10)
+        key("ctrl+w")
+        wait_for("the 41h composer closed", lambda: not any(w.getRoleName() == "dialog" for w in children(app)), 10)
+        # Without a window manager nothing makes the main window active again: done here as one would.
+        subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "Trelko Rewrite Card Command",
+                        "windowfocus"], check=True, timeout=20)
+        wait_for("the focus back on the clicked 41h button",
+                 lambda: pressed.getState().contains(pyatspi.STATE_FOCUSED), 10)
+        check(True, "after a composer opened by a mouse click the focus is back on the clicked button")
 
         # Form5A says what it is.
         click(app, "LED, Buzzer Control 5A")
