@@ -6,9 +6,11 @@
 #include "serial_port.h"
 
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QResizeEvent>
 
 namespace pelmora {
 
@@ -83,6 +85,12 @@ void PortMenu::showLine()
     m_line->setText(m_line->fontMetrics().elidedText(text, Qt::ElideMiddle, kMaxWidthPx));
     m_line->setToolTip(text);
     m_line->setAccessibleName(text);
+    // The bar places its corner widget only when it is resized or its items change, not when the
+    // widget's text grows: without this a longer text ("... (closed)") would be cut off at the right.
+    if (auto* bar = qobject_cast<QMenuBar*>(m_line->parentWidget())) {
+        QResizeEvent relayout(bar->size(), bar->size());
+        QCoreApplication::sendEvent(bar, &relayout);
+    }
 }
 
 void PortMenu::checkItemInUse()

@@ -102,12 +102,22 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, checked);
         ConsoleFixture f;
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
         auto* line = f.window->findChild<QLabel*>(QStringLiteral("LblPortInUse"));
         QVERIFY(line);
+        // The corner is as wide as its text whenever the text changes: a longer one is not cut off, so a
+        // closed port never reads as an open one.
+        const auto shownWhole = [line] {
+            return line->isVisible() && line->width() >= line->sizeHint().width() &&
+                   line->geometry().right() < line->parentWidget()->width();
+        };
         QCOMPARE(line->accessibleName(), QStringLiteral("Port: %1").arg(f.port.portName()));
+        QTRY_VERIFY(shownWhole());
         f.dialogs.answerInput(typed);
         f.window->findChild<QAction*>(QStringLiteral("Mnu_OtherDevice"))->trigger();
         QCOMPARE(line->text(), QStringLiteral("Port: %1 (closed)").arg(typed));
+        QTRY_VERIFY(shownWhole());
         for (const char* name : {"Mnu_COM1", "Mnu_COM2", "Mnu_OtherDevice", "Mnu_NetworkDevice"}) {
             auto* item = f.window->findChild<QAction*>(QLatin1String(name));
             QCOMPARE(item->isChecked(), checked == QLatin1String(name));
@@ -115,6 +125,7 @@ private Q_SLOTS:
         f.window->findChild<QAction*>(QStringLiteral("Mnu_9600"))->trigger();
         QCOMPARE(line->text(), QStringLiteral("Port: %1").arg(typed));
         QCOMPARE(line->toolTip(), line->text());
+        QTRY_VERIFY(shownWhole());
     }
 };
 

@@ -147,6 +147,51 @@ private Q_SLOTS:
         QCOMPARE(w.window->frameGeometry().width(), 416);
     }
 
+    // Each frame's caption and the texts inside it, as they stand (the illustration's typo included).
+    void framesCarryTheirCaptionsAndTexts_data()
+    {
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QStringList>("texts"); // labels, or the options' captions
+        const QStringList shared{"Origin (0,0)", "Insert Card Direction",
+                                 "Reference Point (X,Y) = Left Bootom"};
+        QTest::newRow("direction") << "FraDirection"
+                                   << "Card Arrangement Direction"
+                                   << QStringList{"'0': Vertical + Overwrite", "'1': Horizontal + Overwrite",
+                                                  "'2': Vertical + Added Writing",
+                                                  "'3': Horizontal + Added Writing"};
+        QTest::newRow("coordinate") << "FraCoordinate"
+                                    << "Printing Coordinate" << QStringList{"X-Coordinate", "Y-Coordinate"};
+        QTest::newRow("print text") << "FraPrintText"
+                                    << "Print Text" << QStringList{};
+        QTest::newRow("sequence buttons") << "FraCmdBtn"
+                                          << "" << QStringList{};
+        QTest::newRow("image number") << "FraImageNo"
+                                      << "Image No" << QStringList{};
+        QTest::newRow("vertical") << "FraDescription0"
+                                  << "Vertical" << QStringList{"X: 0 - 319", "Y: 0 - 479"} + shared;
+        QTest::newRow("horizontal") << "FraDescription1"
+                                    << "Horizontal" << QStringList{"X: 0 - 479", "Y: 0 - 319"} + shared;
+    }
+    void framesCarryTheirCaptionsAndTexts()
+    {
+        QFETCH(QString, frame);
+        QFETCH(QString, caption);
+        QFETCH(QStringList, texts);
+        Window w(true);
+        auto* box = w.find<QGroupBox>(frame);
+        QVERIFY2(box, qPrintable(frame));
+        QCOMPARE(box->title(), caption);
+        QStringList seen;
+        for (const QLabel* label : box->findChildren<QLabel*>())
+            seen << label->text();
+        for (const QRadioButton* option : box->findChildren<QRadioButton*>())
+            seen << option->text();
+        seen.sort();
+        texts.sort();
+        QCOMPARE(seen, texts);
+    }
+
     void sequenceButtonsStandInThreeColumnsOfSix()
     {
         Window w(true);
