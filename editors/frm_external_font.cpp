@@ -113,8 +113,10 @@ void FrmExternalFont::resetForReopening()
         const QSignalBlocker block16(m_opt16dot);
         m_opt24dot->setChecked(true);
     }
-    // Also puts back the entry's text where the operator typed over it, and empties the undo history.
     m_comboImageNo->setCurrentIndex(0);
+    // setCurrentIndex leaves a text that already equals the entry alone, and with it the last opening's
+    // undo history (typed "5", then Backspace: Ctrl+Z brought the 5 back); setText always empties it.
+    m_comboImageNo->lineEdit()->setText(m_comboImageNo->itemText(0));
     m_statusPanel->clear();
     applySize();
     if (QWidget* focused = focusWidget())

@@ -92,9 +92,12 @@ void useEditor(QDialog* editor, bool image, bool next, ScriptedDialogs& dialogs)
         editor->findChild<QLineEdit*>(QStringLiteral("TxtYCoordinate"))->setFocus();
     } else {
         editor->findChild<QRadioButton*>(QStringLiteral("Opt16dot"))->click();
-        // Typed over the first entry, which stays the current one.
+        // Typed over the first entry, which stays the current one, and typed back to its text: what was
+        // typed stays in the undo history.
         auto* number = editor->findChild<QComboBox*>(QStringLiteral("ComboImageNo"));
         QTest::keyClicks(number->lineEdit(), QStringLiteral("12"));
+        QTest::keyClick(number->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClick(number->lineEdit(), Qt::Key_Backspace);
         number->setFocus();
         editor->findChild<QPushButton*>(QStringLiteral("CmdAll0"))->click();
     }
