@@ -124,8 +124,9 @@ bool parseWriteTrack(const CommandInfo&, const CommandOptions& options, QString*
     int choice = 0;
     if (!noPositionals(options, error) ||
         !numberOption(options, "track", kWriteTrackDefault, WriteTrackAccepts,
-                      QStringLiteral("1 to 7 (a track mask: 1 track 1, 2 track 2, 4 track 3)"), &choice,
-                      error))
+                      QStringLiteral("1 to 32767, of which the first digit is sent (1 to 7 a track mask: "
+                                     "1 track 1, 2 track 2, 4 track 3)"),
+                      &choice, error))
         return false;
     *dataHex = WriteTrackData(choice);
     return true;
