@@ -451,6 +451,9 @@ private Q_SLOTS:
             << QStringLiteral("pelmora-cli --port rfc2") << QStringList{"rfc2217://"};
         QTest::newRow("barcode types")
             << QStringLiteral("pelmora-cli 4E --type C") << QStringList{"CODE128", "CODE39", "CODABAR"};
+        QTest::newRow("a code in lower case")
+            << QStringLiteral("pelmora-cli 5a --color ") << QStringList{"Green", "Orange", "Red"};
+        QTest::newRow("decode") << QStringLiteral("pelmora-cli dec") << QStringList{"decode"};
     }
     void bashCompletion()
     {
