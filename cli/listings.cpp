@@ -1,6 +1,7 @@
 #include "listings.h"
 
 #include "codec.h"
+#include "command_line.h"
 #include "command_syntax.h"
 #include "commands.h"
 #include "device_schemes.h"
@@ -218,6 +219,34 @@ QString ListText()
         text += QLatin1Char('\n');
     }
     text.chop(1);
+    return text;
+}
+
+QString CommandHelpText(const QString& word)
+{
+    const auto row = std::find_if(CommandTable().begin(), CommandTable().end(), [&](const CommandInfo& c) {
+        return word.compare(HexByte(c.code), Qt::CaseInsensitive) == 0;
+    });
+    if (row == CommandTable().end())
+        return {};
+    const CommandInfo& c = *row;
+    const QString code = HexByte(c.code);
+    QString text = QStringLiteral("Usage: pelmora-cli [OPTIONS] %1\n%2\n\n%3\n%4\n")
+                       .arg((code + QLatin1Char(' ') + ParameterSyntax(c)).trimmed(), CaptionWithoutCode(c),
+                            QLatin1String(c.sendLine), QLatin1String(c.responseLine));
+    for (const OptionSpec& o : CommandOptionSpecs(c)) {
+        const QStringList values = OptionValues(c, o.name);
+        if (!values.isEmpty())
+            text +=
+                QStringLiteral("  --%1  %2\n").arg(QLatin1String(o.name), values.join(QStringLiteral(", ")));
+    }
+    text += QStringLiteral("\nWaits up to %1 s for the answer").arg(c.timeoutMs / 1000);
+    if (WaitsForCard(c))
+        text += QStringLiteral(" (a card wait: Ctrl+C sends the unit the cancel of that wait)");
+    text += QLatin1Char('.');
+    if (c.writesMemory)
+        text +=
+            QStringLiteral("\nWrites the unit's memory, which lasts about a million writes: needs --yes.");
     return text;
 }
 

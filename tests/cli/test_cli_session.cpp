@@ -272,6 +272,14 @@ private Q_SLOTS:
             << QStringList{"47", "--method", "0"} << 0 << QStringLiteral("02 47 30 03 74");
         QTest::newRow("raw text") << QStringList{"raw", "21", "--text", "A"} << 0
                                   << QStringLiteral("02 21 41 03 63");
+        QTest::newRow("31 --track 8, its digit") << QStringList{"31", "--track", "8"} << 0
+                                                 << QStringLiteral("02 31 38 03 0A");
+        QTest::newRow("31 --track 12, its first digit")
+            << QStringList{"31", "--track", "12"} << 0 << QStringLiteral("02 31 31 03 03");
+        QTest::newRow("a command's help instead of its packet")
+            << QStringList{"5a", "--help"} << 0
+            << QStringLiteral("Usage: pelmora-cli [OPTIONS] 5A [--buzzer NAME] [--color Green|Orange|Red]");
+        QTest::newRow("help of no command") << QStringList{"99", "-h"} << 2 << QString();
         QTest::newRow("5B without --yes") << QStringList{"5B", "--enable"} << 2 << QString();
         QTest::newRow("bad value") << QStringList{"46", "--method", "3"} << 2 << QString();
         QString big;
