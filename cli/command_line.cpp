@@ -90,8 +90,9 @@ bool captionOption(const CommandOptions& options, const char* name,
             return true;
         }
     }
-    return fail(error, QStringLiteral("--%1: \"%2\" is none of %3")
-                           .arg(QLatin1String(name), options.value(name), names.join(QStringLiteral(", "))));
+    return fail(
+        error, QStringLiteral("--%1: \"%2\" is none of %3")
+                   .arg(QLatin1String(name), Excerpt(options.value(name)), names.join(QStringLiteral(", "))));
 }
 
 // The one FILE word of the picture commands.

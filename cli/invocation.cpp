@@ -179,7 +179,8 @@ std::optional<int> ParseInvocation(const QStringList& args, const std::function<
     if (!inv->codepage.isEmpty()) {
         QString error;
         if (!Charset::selectSystem(inv->codepage, &error))
-            return usage(QStringLiteral("--codepage: ") + error);
+            return usage(QStringLiteral("--codepage: ") +
+                         error.replace(inv->codepage, Excerpt(inv->codepage)));
     }
     return std::nullopt;
 }

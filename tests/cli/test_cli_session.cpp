@@ -319,6 +319,12 @@ private Q_SLOTS:
         QTest::newRow("session: a long value, quoted short")
             << QStringList{"run", "-"} << QByteArray("46 --method ") + QByteArray(5000, 'x') + "\n"
             << 2 << QStringLiteral("--method") << QString();
+        QTest::newRow("session: a long caption, quoted short")
+            << QStringList{"run", "-"} << QByteArray("5A --color ") + QByteArray(5000, 'x') + "\n"
+            << 2 << QStringLiteral("--color") << QString();
+        QTest::newRow("a long code page, quoted short")
+            << QStringList{"--codepage", QString(5000, QLatin1Char('x')), "run", "-"} << QByteArray() << 2
+            << QStringLiteral("--codepage") << QString();
         QTest::newRow("session: a long unknown option, quoted short")
             << QStringList{"run", "-"} << QByteArray("58 --") + QByteArray(5000, 'x') + "\n"
             << 2 << QStringLiteral("takes no options") << QString();
