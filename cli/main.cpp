@@ -173,8 +173,8 @@ int runLines(const Invocation& inv, const ErrorReport& report)
 int runCommand(const Invocation& inv, const ErrorReport& report)
 {
     const QStringList& words = inv.words;
-    if (words.contains(QLatin1String("--help")) ||
-        (words.size() == 2 && words.at(1) == QLatin1String("-h"))) {
+    // Only alone after the code: elsewhere --help may be the value of an option such as --text.
+    if (words.size() == 2 && (words.at(1) == QLatin1String("--help") || words.at(1) == QLatin1String("-h"))) {
         if (const QString help = CommandHelpText(words.constFirst()); !help.isEmpty()) {
             PrintOut(help);
             return kExitOk;

@@ -280,6 +280,10 @@ private Q_SLOTS:
             << QStringList{"5a", "--help"} << 0
             << QStringLiteral("Usage: pelmora-cli [OPTIONS] 5A [--buzzer NAME] [--color Green|Orange|Red]");
         QTest::newRow("help of no command") << QStringList{"99", "-h"} << 2 << QString();
+        QTest::newRow("--help among the options") << QStringList{"5A", "--color", "Red", "--help"} << 2
+                                                  << QString();
+        QTest::newRow("--help as a text") << QStringList{"35", "--text", "--help"} << 0
+                                          << QStringLiteral("02 35 2D 2D 68 65 6C 70 03 27");
         QTest::newRow("5B without --yes") << QStringList{"5B", "--enable"} << 2 << QString();
         QTest::newRow("bad value") << QStringList{"46", "--method", "3"} << 2 << QString();
         QString big;
