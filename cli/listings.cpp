@@ -231,15 +231,22 @@ QString CommandHelpText(const QString& word)
         return {};
     const CommandInfo& c = *row;
     const QString code = HexByte(c.code);
-    QString text = QStringLiteral("Usage: pelmora-cli [OPTIONS] %1\n%2\n\n%3\n%4\n")
-                       .arg((code + QLatin1Char(' ') + ParameterSyntax(c)).trimmed(), CaptionWithoutCode(c),
-                            QLatin1String(c.sendLine), QLatin1String(c.responseLine));
+    QString text =
+        QStringLiteral("Usage: pelmora-cli [OPTIONS] %1\n%2\n\n%3\n%4\n")
+            .arg((code + QLatin1Char(' ') + ParameterSyntax(c)).trimmed(), CaptionWithoutCode(c),
+                 QString::fromLatin1(c.sendLine).trimmed(), QString::fromLatin1(c.responseLine).trimmed());
+    // The window's first prompt says what the unit expects of the operator ("Please insert your card...").
+    if (*c.panel1)
+        text += QLatin1String(c.panel1) + QLatin1Char('\n');
     for (const OptionSpec& o : CommandOptionSpecs(c)) {
         const QStringList values = OptionValues(c, o.name);
         if (!values.isEmpty())
             text +=
                 QStringLiteral("  --%1  %2\n").arg(QLatin1String(o.name), values.join(QStringLiteral(", ")));
     }
+    if (c.kind == ParamKind::WriteTrack)
+        text += QStringLiteral("  (as in the window, 1 to 32767 are taken and only the first digit is sent: "
+                               "12 sends what 1 sends)\n");
     text += QStringLiteral("\nWaits up to %1 s for the answer").arg(c.timeoutMs / 1000);
     if (WaitsForCard(c))
         text += QStringLiteral(" (a card wait: Ctrl+C sends the unit the cancel of that wait)");
