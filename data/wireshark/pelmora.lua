@@ -138,11 +138,13 @@ local flags_direction = Field.new("frame.packet_flags_direction")
 local request_of = {}
 local answer_of = {}
 local pending = {} -- { frame, command, time }
+local faulty = nil -- the newest request with a wrong block check or cut off
 
 function proto.init()
     request_of = {}
     answer_of = {}
     pending = {}
+    faulty = nil
 end
 
 local function to_unit()
@@ -231,8 +233,18 @@ function proto.dissector(tvb, pinfo, root)
 
     if kind >= 2 then
         local text = ({ [2] = "ACK", [3] = "15h: Resend Request", [4] = "10h: Reject Response" })[kind]
-        if not pinfo.visited and not host and #pending > 0 then
-            local p = pending[#pending]
+        local p = pending[#pending]
+        -- A resend or reject of a request that came wrong answers that one, not an older one waiting.
+        if faulty and (not p or faulty.frame > p.frame) then
+            p = nil
+            if not pinfo.visited and not host then
+                request_of[pinfo.number] = faulty
+                if kind == 4 then
+                    answer_of[faulty.frame] = pinfo.number
+                end
+            end
+        end
+        if not pinfo.visited and not host and p then
             request_of[pinfo.number] = p
             if kind == 4 then
                 table.remove(pending)
@@ -297,6 +309,8 @@ function proto.dissector(tvb, pinfo, root)
             if #pending > 16 then
                 table.remove(pending, 1)
             end
+        elseif not pinfo.visited then
+            faulty = { frame = pinfo.number, command = command or 0, time = t }
         end
         if answer_of[pinfo.number] then
             tree:add(f.response_in, answer_of[pinfo.number])
