@@ -368,7 +368,8 @@ void LineDecoder::complete(LineRecord& r)
 const LineDecoder::Request* LineDecoder::faultyRequestBefore(qint64 us)
 {
     const LineRecord& open = m_toUnit.open;
-    if (m_toUnit.state == Side::State::Frame && open.kind == LineRecordKind::Request && open.monotonicUs <= us) {
+    if (m_toUnit.state == Side::State::Frame && open.kind == LineRecordKind::Request &&
+        open.monotonicUs <= us) {
         m_openRequest = Request{open.bytes.size() >= 2 ? static_cast<std::uint8_t>(open.bytes.at(1)) : -1,
                                 open.bytes, open.monotonicUs};
         return &m_openRequest;
