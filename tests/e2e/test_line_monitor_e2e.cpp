@@ -384,6 +384,8 @@ void TestLineMonitorE2e::captureReadsBackInTshark()
         host.transact(packet("58"));
         host.transact(packet("5A", "123"));
         host.transact(packet("21"));
+        host.write(packet("59")); // asked for again, and left waiting
+        QTest::qWait(kQuietMs);
         host.write(QByteArray("\x02\x40\x03\x00", 4)); // a wrong block check
         QTest::qWait(kQuietMs);
     }
@@ -434,6 +436,12 @@ void TestLineMonitorE2e::captureReadsBackInTshark()
     QVERIFY2(!lines.filter(QStringLiteral("|123|Buzzer: 1;LED colour: 2;LED operation: 3|")).isEmpty(),
              qPrintable(lines.join(QLatin1Char('\n'))));
     QVERIFY(lines.filter(QStringLiteral("|bad|")).size() == 1);
+    // The unit's resend of the wrong frame answers that frame, not the request still waiting before it.
+    const qsizetype wrong = lines.indexOf(lines.filter(QStringLiteral("|bad|")).first());
+    QVERIFY(wrong + 1 < records.size());
+    QCOMPARE(records.at(wrong + 1).value("kind").toString(), QStringLiteral("resend"));
+    QCOMPARE(records.at(wrong + 1).value("request").toString(), QStringLiteral("02400300"));
+    QCOMPARE(lines.at(wrong + 1).split(QLatin1Char('|')).at(10), QString::number(wrong + 1));
 }
 
 void TestLineMonitorE2e::relayAtLineSpeedLosesNothing()
