@@ -198,8 +198,12 @@ void ReplayProgram::finish(const QString& why)
     say(why);
     say(progressText());
     const bool whole = m_matcher->exhausted() && m_matcher->differences() == 0;
-    say(whole ? QStringLiteral("The whole recording was replayed.")
-              : QStringLiteral("The recording was not replayed whole."));
+    if (whole)
+        say(QStringLiteral("The whole recording was replayed."));
+    else if (m_matcher->exhausted())
+        say(QStringLiteral("The whole recording was replayed, but the host sent a request that differed."));
+    else
+        say(QStringLiteral("The recording was not replayed whole."));
     QTimer::singleShot(0, qApp, [whole] { QCoreApplication::exit(whole ? 0 : 1); });
 }
 

@@ -256,17 +256,21 @@ void TestReplayCorpus::changedRequestIsToldAndNotAnswered()
     changed.insert(QStringLiteral("request"), FramePacket(QStringLiteral("59"), {}));
     std::vector<QJsonObject> requests{changed};
     const std::vector<QJsonObject> recorded = transactionsOf(readSession(path));
-    requests.push_back(recorded.front());
-    // THEN it gets no answer, the recorded 58h after it does, and the unit tells both packets
+    requests.insert(requests.end(), recorded.begin(), recorded.end());
+    // THEN it gets no answer, the recorded ones after it do, and the unit tells both packets
     QCOMPARE(runCli(unit.devicePath(), requests, {}, 300),
-             (QStringList{QStringLiteral("Time up!"), expectedLines(path).constFirst()}));
+             QStringList{QStringLiteral("Time up!")} + expectedLines(path));
     QCOMPARE(unitEnd(unit), 1);
     const QString out = unit.output();
     QVERIFY2(out.contains(QLatin1String(
                  "Not answered: the host sent 02 59 03 5A where the recording has 02 58 03 5B.")),
              qPrintable(out));
-    QVERIFY2(out.contains(QLatin1String("Replayed 1 of 4 answers")), qPrintable(out));
+    QVERIFY2(out.contains(QLatin1String("Replayed 4 of 4 answers")), qPrintable(out));
     QVERIFY2(out.contains(QLatin1String("1 requests differed")), qPrintable(out));
+    // All of it was played, and the end says why it still failed.
+    QVERIFY2(out.contains(QLatin1String(
+                 "The whole recording was replayed, but the host sent a request that differed.")),
+             qPrintable(out));
 }
 
 void TestReplayCorpus::cutFileReplaysUpToTheCut()
