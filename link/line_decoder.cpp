@@ -167,6 +167,14 @@ std::vector<LineRecord> LineDecoder::feed(const LineChunk& chunk)
     // A record left open across a quiet spell ends before the new bytes, as flush would have ended it.
     if (side.state != Side::State::Idle && chunk.monotonicUs - side.lastUs > m_quietUs)
         endOpen(side, &out);
+    // A frame of the other direction that stands at ETX and one more byte is over when this side
+    // speaks: the unit asks again for a request with a wrong block check at once, and the host sends
+    // that request again at once, which would otherwise run on inside it.
+    Side& other =
+        sideOf(chunk.direction == LineDirection::ToUnit ? LineDirection::FromUnit : LineDirection::ToUnit);
+    if (other.state == Side::State::Frame && other.open.bytes.size() >= 4 &&
+        other.open.bytes.at(other.open.bytes.size() - 2) == kEtx)
+        endOpen(other, &out);
     for (const char c : chunk.bytes)
         byte(side, chunk.direction, c, chunk, chunk.monotonicUs, &out);
     m_lastUs = std::max(m_lastUs, chunk.monotonicUs);
