@@ -378,7 +378,9 @@ void TestLineMonitorE2e::captureReadsBackInTshark()
     if (tshark.isEmpty())
         QSKIP("tshark is not installed");
     Session s;
-    QVERIFY(s.start({QStringLiteral("--resend"), QStringLiteral("1")}));
+    // A ROM version with letters beyond ASCII, which the capture must show as the records do.
+    QVERIFY(s.start({QStringLiteral("--resend"), QStringLiteral("1"), QStringLiteral("--rom-version"),
+                     QStringLiteral("V\u00e9r \u00b1 \u00ff")}));
     {
         Host host(s.link);
         host.transact(packet("58"));
@@ -436,6 +438,8 @@ void TestLineMonitorE2e::captureReadsBackInTshark()
     QVERIFY2(!lines.filter(QStringLiteral("|123|Buzzer: 1;LED colour: 2;LED operation: 3|")).isEmpty(),
              qPrintable(lines.join(QLatin1Char('\n'))));
     QVERIFY(lines.filter(QStringLiteral("|bad|")).size() == 1);
+    QVERIFY2(!lines.filter(QStringLiteral("|ROM Version: V\u00e9r \u00b1 \u00ff|")).isEmpty(),
+             qPrintable(lines.join(QLatin1Char('\n'))));
     // The unit's resend of the wrong frame answers that frame, not the request still waiting before it.
     const qsizetype wrong = lines.indexOf(lines.filter(QStringLiteral("|bad|")).first());
     QVERIFY(wrong + 1 < records.size());
