@@ -451,7 +451,7 @@ void TestLineMonitorE2e::captureReadsBackInTshark()
 void TestLineMonitorE2e::relayAtLineSpeedLosesNothing()
 {
     // GIVEN a unit's line of the test's own (the master of a pseudo-terminal) behind the monitor
-    const int unit = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    const int unit = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); // gone when closed here
     QVERIFY(unit >= 0 && grantpt(unit) == 0 && unlockpt(unit) == 0);
     const QString unitDevice = QString::fromLocal8Bit(ptsname(unit));
     QTemporaryDir dir;
@@ -494,9 +494,14 @@ void TestLineMonitorE2e::relayAtLineSpeedLosesNothing()
     }());
     QCOMPARE(host.received, fromUnit);
     QCOMPARE(unitGot, toUnit);
-    monitor.terminate();
-    QVERIFY(monitor.waitForFinished(kStartMs));
+    // AND when the unit's line goes away, the monitor says so, naming the device once, and ends
     ::close(unit);
+    QVERIFY(monitor.waitForFinished(kStartMs));
+    QCOMPARE(monitor.exitCode(), 3);
+    const QString told = QString::fromLocal8Bit(monitor.readAllStandardError());
+    QVERIFY2(told.contains(QStringLiteral("lost: %1: the device was removed").arg(unitDevice)) &&
+                 told.count(unitDevice) == 2, // in the line that says what is relayed, and here
+             qPrintable(told));
 }
 
 void TestLineMonitorE2e::tapListensToBothPortsAndSendsNothing()
