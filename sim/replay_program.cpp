@@ -44,6 +44,12 @@ int ReplayProgram::start(QString* error)
         *error = QStringLiteral("Cannot read %1: %2").arg(m_options.replay, reason);
         return 2;
     }
+    // Not one record in it (another kind of file, the unit's own log): there is nothing whose replay
+    // could pass.
+    if (contents.sessions.empty()) {
+        *error = QStringLiteral("%1 holds no recorded session").arg(m_options.replay);
+        return 2;
+    }
     m_sessions = static_cast<int>(contents.sessions.size());
     for (const RecordedSession& session : contents.sessions)
         m_transactions += static_cast<int>(session.transactions.size());

@@ -134,6 +134,7 @@ private Q_SLOTS:
     void consoleReplays();
     void changedRequestIsToldAndNotAnswered();
     void cutFileReplaysUpToTheCut();
+    void fileWithoutRecordsIsRefused();
     void recordedPausesAreScaled_data();
     void recordedPausesAreScaled();
     void decodeShowsTheSessionAgain();
@@ -302,6 +303,23 @@ void TestReplayCorpus::cutFileReplaysUpToTheCut()
     QVERIFY2(said.contains(QLatin1String("The last line of the recording was cut")), qPrintable(said));
     QVERIFY2(said.contains(QLatin1String("Replayed 2 of 2 answers")), qPrintable(said));
     QVERIFY2(said.contains(QLatin1String("came after the end of the recording")), qPrintable(said));
+}
+
+void TestReplayCorpus::fileWithoutRecordsIsRefused()
+{
+    // GIVEN a file that holds no record at all, such as the unit's own traffic log
+    const QString path = m_tmp.filePath(QStringLiteral("traffic.log"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<- 58h\n-> 06 02 58 20 56 31 03 2F\n");
+    file.close();
+    // WHEN it is given to replay, THEN the unit refuses it as a file it cannot read, and opens no line
+    QProcess unit;
+    unit.start(QStringLiteral(PELMORA_UNIT_PATH), {QStringLiteral("--replay"), path});
+    QVERIFY(unit.waitForFinished(kProcessWaitMs));
+    QCOMPARE(unit.exitCode(), 2);
+    QCOMPARE(unit.readAllStandardOutput(), QByteArray());
+    QVERIFY(unit.readAllStandardError().contains("holds no recorded session"));
 }
 
 void TestReplayCorpus::recordedPausesAreScaled_data()
