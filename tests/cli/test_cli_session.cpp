@@ -280,6 +280,8 @@ private Q_SLOTS:
             << QStringList{"5a", "--help"} << 0
             << QStringLiteral("Usage: pelmora-cli [OPTIONS] 5A [--buzzer NAME] [--color Green|Orange|Red]");
         QTest::newRow("help of no command") << QStringList{"99", "-h"} << 2 << QString();
+        QTest::newRow("raw's help") << QStringList{"raw", "--help"} << 0
+                                    << QStringLiteral("Usage: pelmora-cli [OPTIONS] raw CODE");
         QTest::newRow("--help among the options") << QStringList{"5A", "--color", "Red", "--help"} << 2
                                                   << QString();
         QTest::newRow("--help as a text") << QStringList{"35", "--text", "--help"} << 0
