@@ -362,6 +362,7 @@ private Q_SLOTS:
                                    QStringLiteral("43 7,1,0180"),
                                    "44 0,3,FF" + repeat("00", 71),
                                    QStringLiteral("3B HELLO"),
+                                   QStringLiteral("36 ab"),
                                    QStringLiteral("31 1"),
                                    QStringLiteral("5A 322"),
                                    QStringLiteral("91 AB"),
@@ -369,17 +370,25 @@ private Q_SLOTS:
         for (const QString& step : steps)
             QCOMPARE(runStep(model, step).replies.front().status, status::kNormal);
         const QString report = StatusReport(model);
-        for (const char* expected :
-             {"41h text at X 0, Y 47 (vertical, added writing): \"Test Print\"",
-              "42h internal image 5 at X 10, Y 20 (horizontal, overwrite)",
-              "4Eh Code 128, set B, Y 0 to 47: \"2111\"", "43h line at X 7, band 1", "double-byte 24 dot 3",
-              "1: \"HELLO\"", "Counters: transport 1, print 1", "buzzer 1 cycle, LED red flashing",
-              "91h setting A = \"B\"", "held at the front idle position"})
+        for (const char* expected : {"41h text at X 0, Y 47 (vertical, added writing): \"Test Print\"",
+                                     "42h internal image 5 at X 10, Y 20 (horizontal, overwrite)",
+                                     "4Eh Code 128, set B, Y 0 to 47: \"2111\"", "43h line at X 7, band 1",
+                                     "double-byte 24 dot 3", "Card tracks:\n  1: \"HELLO\" (5 characters)\n",
+                                     "Track buffers:\n  1: \"HELLO\" (5 characters)\n  2: \"ab\" (2 "
+                                     "characters, written in reverse)\n",
+                                     "Counters: transport 1, print 1", "buzzer 1 cycle, LED red flashing",
+                                     "91h setting A = \"B\"", "held at the front idle position"})
             QVERIFY2(report.contains(QLatin1String(expected)), expected);
         // The 43h column 01h 80h: dot row 0 and dot row 15 set.
         QVERIFY(report.contains(QStringLiteral("\n    #\n    .\n")));
         QCOMPARE(model.printedFace().size(), 4);
         QCOMPARE(model.printCount(), 1u);
+
+        // A first 5Ah that keeps the buzzer and the LED's operation sets only the colour.
+        UnitModel fresh;
+        fresh.request(0x5A, " 1 ");
+        QVERIFY(StatusReport(fresh).contains(
+            QLatin1String("LED and buzzer: buzzer never set, LED green (operation never set).")));
     }
 
     void eraseThenPrintReplacesTheFace()
