@@ -146,7 +146,9 @@ ParsedOptions ParseUnitOptions(const QStringList& arguments)
                     "Keep the printed face in FILE as a PNG picture: written at start and again after "
                     "each print or erase (46h to 48h).",
                     "FILE"),
-        flag("exit-on-eof", "End when standard input closes (default: keep running)."),
+        flag("exit-on-eof",
+             "End when standard input closes, or at Ctrl-D typed at its terminal (default: keep "
+             "running, and a terminal is read on after Ctrl-D)."),
         flag("quiet", "Do not log traffic on standard error."),
         valueOption("replay",
                     "Play back the unit's side of a recorded session (pelmora-cli --record, the console's "
