@@ -78,6 +78,16 @@ UnitSettings settingsFrom(const QString& flags)
     return s;
 }
 
+// The outcome of the last of the steps, on a fresh unit.
+Outcome runSteps(const QString& flags, const QStringList& steps)
+{
+    UnitModel model(settingsFrom(flags));
+    Outcome out;
+    for (const QString& step : steps)
+        out = runStep(model, step);
+    return out;
+}
+
 QString repeat(const char* text, int times)
 {
     return QString::fromLatin1(text).repeated(times);
@@ -332,11 +342,7 @@ private Q_SLOTS:
         QFETCH(QString, flags);
         QFETCH(QStringList, steps);
         QFETCH(QString, last);
-        UnitModel model(settingsFrom(flags));
-        Outcome out;
-        for (const QString& step : steps)
-            out = runStep(model, step);
-        QCOMPARE(describe(out.replies), last);
+        QCOMPARE(describe(runSteps(flags, steps).replies), last);
     }
 
     // GIVEN data the unit refuses, WHEN it answers, THEN its note tells the operator why.
@@ -388,11 +394,7 @@ private Q_SLOTS:
         QFETCH(QString, flags);
         QFETCH(QStringList, steps);
         QFETCH(QString, note);
-        UnitModel model(settingsFrom(flags));
-        Outcome out;
-        for (const QString& step : steps)
-            out = runStep(model, step);
-        QCOMPARE(out.note, note);
+        QCOMPARE(runSteps(flags, steps).note, note);
     }
 
     // The unit knows exactly the commands of the console's catalogue, each once.
