@@ -181,7 +181,10 @@ void NetworkPort::onReadyRead()
         else if (m_ready && m_session.pendingAnswers() == 0)
             m_timer->stop();
     }
-    if (data.isEmpty())
+    // The line opens with its input emptied, and for a network line that is when it becomes ready: what
+    // comes before is no answer (nothing has been sent yet), and with no one reading it yet a server
+    // sending without pause would pile it up without end.
+    if (data.isEmpty() || !m_ready)
         return;
     m_received += data;
     m_events->lineReceived();

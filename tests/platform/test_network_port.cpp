@@ -143,11 +143,13 @@ private:
     Decoder m_decoder;
 };
 
-// An RFC 2217 server that agrees to the settings and then turns hostile: it sends flood over and over
-// and never reads again. On a thread of its own, so the test's thread is the console's alone.
+// An RFC 2217 server that agrees to the settings (or, told so, never answers them) and then turns
+// hostile: it sends flood over and over and never reads again. On a thread of its own, so the test's
+// thread is the console's alone.
 class HostileTelnetServer {
 public:
-    explicit HostileTelnetServer(QByteArray flood) : m_flood(std::move(flood))
+    explicit HostileTelnetServer(QByteArray flood, bool answersSettings = true)
+        : m_flood(std::move(flood)), m_answersSettings(answersSettings)
     {
         m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
         // Small buffers on the server's side: what the port sends fills them soon.
@@ -208,7 +210,7 @@ private:
             return;
         Decoder decoder;
         decoder.setBinary(true);
-        for (int answered = 0; answered < 4 && !m_stop;) {
+        for (int answered = m_answersSettings ? 0 : 4; answered < 4 && !m_stop;) {
             if (!waitFor(m_fd, POLLIN))
                 continue;
             char buf[4096];
@@ -245,6 +247,7 @@ private:
     }
 
     QByteArray m_flood;
+    bool m_answersSettings;
     int m_listen = -1;
     int m_fd = -1;
     quint16 m_port = 0;
@@ -573,6 +576,28 @@ private Q_SLOTS:
         QVERIFY(port.isReady());
         const QByteArray sent = peer.stopAndReadTheRest();
         QCOMPARE(sent.count(Command(kDont, 200)), 1);
+    }
+
+    // GIVEN an rfc2217 server that sends data without pause and never answers the settings WHEN the port
+    // waits for it to become ready, with nobody reading yet THEN what it sent is not kept, and the port is
+    // lost with the settings' time-out.
+    void dataBeforeTheSettingsAreAnsweredIsNotKept()
+    {
+        HostileTelnetServer peer(QByteArray(4096, 'A'), false);
+        QtSerialPortService port;
+        port.setConnectTimeoutMs(1000);
+        port.setPortName(peer.url());
+        QSignalSpy lost(&port, &SerialPortService::lost);
+        const qint64 heldBefore = HeldKiB();
+        QVERIFY(port.open());
+        QVERIFY(!port.waitUntilReady());
+        const qint64 grown = HeldKiB() - heldBefore;
+        QVERIFY2(grown < 64 * 1024, qPrintable(QString::number(grown)));
+        QCOMPARE(lost.count(), 1);
+        QVERIFY2(lost.at(0).at(0).toString().endsWith(
+                     QStringLiteral("the server did not answer the line settings 9600,N,8,1 within 1 s")),
+                 qPrintable(lost.at(0).at(0).toString()));
+        QVERIFY(port.readAll().isEmpty());
     }
 
     // A request far above the bound, written whole and then byte by byte as a resend is, goes out to a
