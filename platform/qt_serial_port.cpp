@@ -186,6 +186,7 @@ void QtSerialPortService::lineReady()
 {
     if (m_waiting)
         m_waiting->quit();
+    Q_EMIT ready();
 }
 
 } // namespace pelmora
