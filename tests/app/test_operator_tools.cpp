@@ -217,6 +217,25 @@ private Q_SLOTS:
         QVERIFY(d->isVisible());
     }
 
+    // Tab leaves the data box for the next control, as in the dialog's other boxes, and types nothing.
+    void rawPacketTabLeavesTheDataBox()
+    {
+        ConsoleFixture f;
+        f.window->findChild<QAction*>(QStringLiteral("Mnu_SendRawPacket"))->trigger();
+        auto* d = f.window->findChild<RawPacketDialog*>();
+        auto* data = d->findChild<QPlainTextEdit*>(QStringLiteral("TxtRawData"));
+        QApplication::setActiveWindow(d);
+        data->setFocus();
+        QTRY_VERIFY(data->hasFocus());
+        QTest::keyClicks(data, QStringLiteral("41"));
+        QTest::keyClick(data, Qt::Key_Tab);
+        QVERIFY(!data->hasFocus());
+        QCOMPARE(data->toPlainText(), QStringLiteral("41"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(data->hasFocus());
+        QCOMPARE(data->toPlainText(), QStringLiteral("41"));
+    }
+
     void rawPacketSentBeforeTypingPausesIsWhatTheBoxHoldsNow()
     {
         ConsoleFixture f;
