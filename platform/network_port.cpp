@@ -192,8 +192,12 @@ void NetworkPort::onReadyRead()
 
 void NetworkPort::sendSession()
 {
+    // Before the connection is made, what the session has to say (its offers first of all) waits for it:
+    // a line speed chosen meanwhile must not throw it away.
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
     const QByteArray out = m_session.takeOutbox();
-    if (!out.isEmpty() && m_socket->state() == QAbstractSocket::ConnectedState) {
+    if (!out.isEmpty()) {
         m_socket->write(out);
         serverStoppedReading();
     }

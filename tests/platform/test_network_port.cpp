@@ -115,12 +115,14 @@ public:
     Answer answer = [](std::uint8_t, const QByteArray& value) { return std::optional<QByteArray>(value); };
     QByteArray data;         // data bytes received
     QList<QByteArray> asked; // settings asked for: command byte, then the value
+    QByteArray wire;         // every byte received, as it came
     QTcpSocket* m_client = nullptr;
 
 private:
     void onRead()
     {
         const QByteArray bytes = m_client->readAll();
+        wire += bytes;
         if (!m_telnet) {
             data += bytes;
             return;
@@ -453,6 +455,24 @@ private Q_SLOTS:
         QByteArray got;
         QTRY_VERIFY((got += port.readAll()).size() >= allByteValues().size());
         QCOMPARE(got, allByteValues());
+    }
+
+    // GIVEN an rfc2217 port opened and not yet connected WHEN a line speed is chosen before the
+    // connection is made THEN the server still gets this end's offers first, then the speed chosen last.
+    void settingsChangedWhileConnectingKeepTheOffers()
+    {
+        ScriptedServer server(true);
+        QtSerialPortService port;
+        port.setPortName(server.url());
+        QVERIFY(port.open());
+        QVERIFY(port.setSettings(QStringLiteral("19200,N,8,1")));
+        QTRY_VERIFY(port.isReady());
+        for (const std::uint8_t option : {kOptBinary, kOptSuppressGoAhead, kOptComPort})
+            QVERIFY2(server.wire.startsWith(Command(kWill, kOptBinary)) &&
+                         server.wire.contains(Command(kWill, option)),
+                     server.wire.toHex(' ').constData());
+        QCOMPARE(server.asked.size(), 4);
+        QCOMPARE(server.asked.at(0), QByteArray("\x01\x00\x00\x4B\x00", 5));
     }
 
     // A refused setting closes the port as one that cannot be opened would be, and is reported once.
