@@ -149,8 +149,7 @@ void ReplayProgram::onConsoleReadable()
     if (n > 0) {
         m_consoleLine.append(buf, static_cast<int>(n));
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-        m_stdin->setEnabled(false);
-        if (m_options.exitOnEof) {
+        if (consoleInputEnded(n == 0) && m_options.exitOnEof) {
             finish(QStringLiteral("The console input ended."));
             return;
         }
