@@ -54,7 +54,7 @@ bool ParseBarcodeOptions(const CommandOptions& options, QString* dataHex, QStrin
         const QString c = options.value(name).toUpper();
         if (c.size() != 1 || !std::count(CodabarStartStop().begin(), CodabarStartStop().end(), c.at(0)))
             return fail(error, QStringLiteral("--%1: \"%2\" is none of %3")
-                                   .arg(QLatin1String(name), options.value(name),
+                                   .arg(QLatin1String(name), Excerpt(options.value(name)),
                                         LettersOf(kCodabarStartStop, QStringLiteral(", "))));
         (QLatin1String(name) == QLatin1String("start") ? spec.start : spec.stop) = c.at(0);
     }

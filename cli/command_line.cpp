@@ -90,8 +90,9 @@ bool captionOption(const CommandOptions& options, const char* name,
             return true;
         }
     }
-    return fail(error, QStringLiteral("--%1: \"%2\" is none of %3")
-                           .arg(QLatin1String(name), options.value(name), names.join(QStringLiteral(", "))));
+    return fail(
+        error, QStringLiteral("--%1: \"%2\" is none of %3")
+                   .arg(QLatin1String(name), Excerpt(options.value(name)), names.join(QStringLiteral(", "))));
 }
 
 // The one FILE word of the picture commands.
@@ -124,8 +125,9 @@ bool parseWriteTrack(const CommandInfo&, const CommandOptions& options, QString*
     int choice = 0;
     if (!noPositionals(options, error) ||
         !numberOption(options, "track", kWriteTrackDefault, WriteTrackAccepts,
-                      QStringLiteral("1 to 7 (a track mask: 1 track 1, 2 track 2, 4 track 3)"), &choice,
-                      error))
+                      QStringLiteral("1 to 32767, of which the first digit is sent (1 to 7 a track mask: "
+                                     "1 track 1, 2 track 2, 4 track 3)"),
+                      &choice, error))
         return false;
     *dataHex = WriteTrackData(choice);
     return true;

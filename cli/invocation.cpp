@@ -79,7 +79,7 @@ const std::vector<ProgramOption>& ProgramOptions()
          "append the session to FILE: every chunk of bytes on the line and every transaction,\n"
          "as JSON Lines (decode FILE shows it again; pelmora-unit --replay FILE plays it back)"},
         {"--yes", nullptr, "send 5B and 91, which wear the unit's memory"},
-        {"--help", nullptr, "show this help (also -h)"},
+        {"--help", nullptr, "show this help (also -h); COMMAND --help shows one command's"},
         {"--version", nullptr, "show the version (also -v)"},
     };
     return options;
@@ -179,7 +179,8 @@ std::optional<int> ParseInvocation(const QStringList& args, const std::function<
     if (!inv->codepage.isEmpty()) {
         QString error;
         if (!Charset::selectSystem(inv->codepage, &error))
-            return usage(QStringLiteral("--codepage: ") + error);
+            return usage(QStringLiteral("--codepage: ") +
+                         error.replace(inv->codepage, Excerpt(inv->codepage)));
     }
     return std::nullopt;
 }

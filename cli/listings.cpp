@@ -1,6 +1,7 @@
 #include "listings.h"
 
 #include "codec.h"
+#include "command_line.h"
 #include "command_syntax.h"
 #include "commands.h"
 #include "device_schemes.h"
@@ -20,7 +21,8 @@ namespace pelmora::cli {
 namespace {
 
 constexpr int kMenuPorts = 2; // the window's "COM 1" and "COM 2"
-const char* const kSubcommandWords[] = {"raw", "run", "list", "list-ports", "completion"};
+const char* const kSubcommandWords[] = {"raw",        "run",    "list",   "list-ports",
+                                        "completion", "decode", "monitor"};
 
 // /dev/serial/by-id/NAME -> the device it leads to.
 QStringList byIdNames(const QString& device)
@@ -52,6 +54,21 @@ QStringList commandCodes()
     for (const CommandInfo& c : CommandTable())
         codes << HexByte(c.code);
     return codes;
+}
+
+// A code as it may be typed: "5A" and "5a" name the same command.
+QStringList codeSpellings(const CommandInfo& command)
+{
+    const QString code = HexByte(command.code);
+    return code == code.toLower() ? QStringList{code} : QStringList{code, code.toLower()};
+}
+
+QStringList subcommandWords()
+{
+    QStringList words;
+    for (const char* w : kSubcommandWords)
+        words << QLatin1String(w);
+    return words;
 }
 
 QStringList programOptionNames(bool takingValue)
@@ -102,12 +119,12 @@ QString bashScript()
         const QString values =
             valueCases.isEmpty() ? QString()
                                  : QStringLiteral("        case $prev in\n%1        esac\n").arg(valueCases);
+        // Both cases by name: zsh's bash emulation has no ${cmd^^}.
         cases += QStringLiteral("    %1)\n%2        _pelmora_cli_words %3 ;;\n")
-                     .arg(HexByte(c.code), values, names.join(QLatin1Char(' ')));
+                     .arg(codeSpellings(c).join(QLatin1Char('|')), values, names.join(QLatin1Char(' ')));
     }
-    QStringList first = programOptionNames(false) + programOptionNames(true) + commandCodes();
-    for (const char* w : kSubcommandWords)
-        first << QLatin1String(w);
+    const QStringList first =
+        programOptionNames(false) + programOptionNames(true) + commandCodes() + subcommandWords();
     return QStringLiteral(
                "# bash completion for pelmora-cli (made by pelmora-cli completion bash)\n"
                "_pelmora_cli_words() {\n"
@@ -136,11 +153,12 @@ QString bashScript()
                "        _pelmora_cli_words %2\n"
                "        return\n"
                "    fi\n"
-               "    case ${cmd^^} in\n"
+               "    case $cmd in\n"
                "%3"
-               "    RAW) _pelmora_cli_words --hex --text ;;\n"
-               "    RUN) COMPREPLY=($(compgen -f -- \"$cur\")) ;;\n"
-               "    COMPLETION) _pelmora_cli_words %4 ;;\n"
+               "    raw) _pelmora_cli_words --hex --text ;;\n"
+               "    run|decode) COMPREPLY=($(compgen -f -- \"$cur\")) ;;\n"
+               "    completion) _pelmora_cli_words %4 ;;\n"
+               "    monitor) _pelmora_cli_words --port --link --listen --baud --json --pcap --record ;;\n"
                "    esac\n"
                "}\n"
                "complete -o default -F _pelmora_cli pelmora-cli\n")
@@ -153,15 +171,19 @@ QString fishScript()
 {
     QString s = QStringLiteral("# fish completion for pelmora-cli (made by pelmora-cli completion fish)\n"
                                "complete -c pelmora-cli -f\n");
+    QStringList words = subcommandWords();
+    for (const CommandInfo& c : CommandTable())
+        words += codeSpellings(c);
     const QString noCommand =
-        QStringLiteral("not __fish_seen_subcommand_from %1")
-            .arg((commandCodes() + QStringList{QStringLiteral("raw"), QStringLiteral("run"),
-                                               QStringLiteral("list"), QStringLiteral("list-ports"),
-                                               QStringLiteral("completion")})
-                     .join(QLatin1Char(' ')));
-    for (const ProgramOption& o : ProgramOptions())
+        QStringLiteral("not __fish_seen_subcommand_from %1").arg(words.join(QLatin1Char(' ')));
+    for (const ProgramOption& o : ProgramOptions()) {
+        const bool baud = qstrcmp(o.name, "--baud") == 0;
         s += QStringLiteral("complete -c pelmora-cli -n '%1' -l %2%3\n")
-                 .arg(noCommand, QLatin1String(o.name + 2), o.value ? QStringLiteral(" -r") : QString());
+                 .arg(noCommand, QLatin1String(o.name + 2),
+                      baud      ? QStringLiteral(" -x -a '%1'").arg(lineSpeedWords().join(QLatin1Char(' ')))
+                      : o.value ? QStringLiteral(" -r")
+                                : QString());
+    }
     for (const CommandInfo& c : CommandTable()) {
         const QString code = HexByte(c.code);
         s += QStringLiteral("complete -c pelmora-cli -n '%1' -a %2 -d %3\n")
@@ -171,16 +193,16 @@ QString fishScript()
             for (const QString& v : OptionValues(c, o.name))
                 quoted << shellWord(v);
             s += QStringLiteral("complete -c pelmora-cli -n '__fish_seen_subcommand_from %1' -l %2%3\n")
-                     .arg(code, QLatin1String(o.name),
+                     .arg(codeSpellings(c).join(QLatin1Char(' ')), QLatin1String(o.name),
                           !o.takesValue ? QString()
                           : quoted.isEmpty()
                               ? QStringLiteral(" -r -F")
                               : QStringLiteral(" -x -a %1").arg(shellWord(quoted.join(QLatin1Char(' ')))));
         }
     }
-    for (const char* w : kSubcommandWords)
-        s += QStringLiteral("complete -c pelmora-cli -n '%1' -a %2\n").arg(noCommand, QLatin1String(w));
-    s += QStringLiteral("complete -c pelmora-cli -n '__fish_seen_subcommand_from run' -F\n");
+    for (const QString& w : subcommandWords())
+        s += QStringLiteral("complete -c pelmora-cli -n '%1' -a %2\n").arg(noCommand, w);
+    s += QStringLiteral("complete -c pelmora-cli -n '__fish_seen_subcommand_from run decode' -F\n");
     return s;
 }
 
@@ -197,6 +219,47 @@ QString ListText()
         text += QLatin1Char('\n');
     }
     text.chop(1);
+    return text;
+}
+
+QString CommandHelpText(const QString& word)
+{
+    const auto row = std::find_if(CommandTable().begin(), CommandTable().end(), [&](const CommandInfo& c) {
+        return word.compare(HexByte(c.code), Qt::CaseInsensitive) == 0;
+    });
+    if (word == QLatin1String("raw"))
+        return QStringLiteral("Usage: pelmora-cli [OPTIONS] raw CODE [--hex HEX | --text TEXT]\n"
+                              "Sends any packet: the command code as hex digits and its data as hex digits "
+                              "(blanks allowed)\nor as text (with the escapes of --help), up to 1 MiB. "
+                              "It waits as the command's row does (5 s\nfor a code the table does not "
+                              "have); a card wait is cancelled on Ctrl+C as for the command.");
+    if (row == CommandTable().end())
+        return {};
+    const CommandInfo& c = *row;
+    const QString code = HexByte(c.code);
+    QString text =
+        QStringLiteral("Usage: pelmora-cli [OPTIONS] %1\n%2\n\n%3\n%4\n")
+            .arg((code + QLatin1Char(' ') + ParameterSyntax(c)).trimmed(), CaptionWithoutCode(c),
+                 QString::fromLatin1(c.sendLine).trimmed(), QString::fromLatin1(c.responseLine).trimmed());
+    // The window's first prompt says what the unit expects of the operator ("Please insert your card...").
+    if (*c.panel1)
+        text += QLatin1String(c.panel1) + QLatin1Char('\n');
+    for (const OptionSpec& o : CommandOptionSpecs(c)) {
+        const QStringList values = OptionValues(c, o.name);
+        if (!values.isEmpty())
+            text +=
+                QStringLiteral("  --%1  %2\n").arg(QLatin1String(o.name), values.join(QStringLiteral(", ")));
+    }
+    if (c.kind == ParamKind::WriteTrack)
+        text += QStringLiteral("  (as in the window, 1 to 32767 are taken and only the first digit is sent: "
+                               "12 sends what 1 sends)\n");
+    text += QStringLiteral("\nWaits up to %1 s for the answer").arg(c.timeoutMs / 1000);
+    if (WaitsForCard(c))
+        text += QStringLiteral(" (a card wait: Ctrl+C sends the unit the cancel of that wait)");
+    text += QLatin1Char('.');
+    if (c.writesMemory)
+        text +=
+            QStringLiteral("\nWrites the unit's memory, which lasts about a million writes: needs --yes.");
     return text;
 }
 
@@ -258,8 +321,12 @@ QString CompletionScript(const QString& shell)
         return bashScript();
     // zsh runs the bash script through its own bash emulation.
     if (shell == QLatin1String("zsh"))
+        // Loaded as an autoloaded #compdef file, this runs at the first TAB: it answers that TAB too,
+        // not only the ones after it.
         return QStringLiteral("#compdef pelmora-cli\nautoload -U +X bashcompinit && bashcompinit\n") +
-               bashScript();
+               bashScript() +
+               QStringLiteral("[[ ${zsh_eval_context[-1]} == loadautofunc ]] && "
+                              "_bash_complete -o default -F _pelmora_cli\n");
     if (shell == QLatin1String("fish"))
         return fishScript();
     return {};

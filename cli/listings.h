@@ -15,6 +15,10 @@ namespace pelmora::cli {
 // one a line, with the stable names of /dev/serial/by-id that lead to them; JSON v1 objects with json.
 [[nodiscard]] QStringList PortLines(bool json);
 
+// COMMAND --help (and raw --help): the command's words, what the window's hint says it sends and answers, the fixed values
+// of its options and how long it waits. Empty when the word names no command.
+[[nodiscard]] QString CommandHelpText(const QString& word);
+
 // "bash", "zsh", "fish".
 [[nodiscard]] QStringList CompletionShells();
 // The completion script for a shell; empty for a shell not in CompletionShells().

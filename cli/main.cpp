@@ -172,6 +172,14 @@ int runLines(const Invocation& inv, const ErrorReport& report)
 
 int runCommand(const Invocation& inv, const ErrorReport& report)
 {
+    const QStringList& words = inv.words;
+    // Only alone after the code: elsewhere --help may be the value of an option such as --text.
+    if (words.size() == 2 && (words.at(1) == QLatin1String("--help") || words.at(1) == QLatin1String("-h"))) {
+        if (const QString help = CommandHelpText(words.constFirst()); !help.isEmpty()) {
+            PrintOut(help);
+            return kExitOk;
+        }
+    }
     Request request;
     QString error;
     if (!ParseCommand(inv.words, inv.context, &request, &error))

@@ -149,6 +149,10 @@ bool CommandOptions::parse(const QStringList& words, const std::vector<OptionSpe
         for (const OptionSpec& s : specs)
             if (name == QLatin1String(s.name))
                 spec = &s;
+        if (!spec && name == QLatin1String("help")) {
+            *error = QStringLiteral("--help: give it alone after the command for the command's help");
+            return false;
+        }
         if (!spec && IsProgramOption(name)) {
             *error = QStringLiteral("--%1 is an option of pelmora-cli itself: give it before the command")
                          .arg(Excerpt(name));

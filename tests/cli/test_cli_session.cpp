@@ -302,6 +302,20 @@ private Q_SLOTS:
             << QStringList{"47", "--method", "0"} << 0 << QStringLiteral("02 47 30 03 74");
         QTest::newRow("raw text") << QStringList{"raw", "21", "--text", "A"} << 0
                                   << QStringLiteral("02 21 41 03 63");
+        QTest::newRow("31 --track 8, its digit") << QStringList{"31", "--track", "8"} << 0
+                                                 << QStringLiteral("02 31 38 03 0A");
+        QTest::newRow("31 --track 12, its first digit")
+            << QStringList{"31", "--track", "12"} << 0 << QStringLiteral("02 31 31 03 03");
+        QTest::newRow("a command's help instead of its packet")
+            << QStringList{"5a", "--help"} << 0
+            << QStringLiteral("Usage: pelmora-cli [OPTIONS] 5A [--buzzer NAME] [--color Green|Orange|Red]");
+        QTest::newRow("help of no command") << QStringList{"99", "-h"} << 2 << QString();
+        QTest::newRow("raw's help") << QStringList{"raw", "--help"} << 0
+                                    << QStringLiteral("Usage: pelmora-cli [OPTIONS] raw CODE");
+        QTest::newRow("--help among the options") << QStringList{"5A", "--color", "Red", "--help"} << 2
+                                                  << QString();
+        QTest::newRow("--help as a text") << QStringList{"35", "--text", "--help"} << 0
+                                          << QStringLiteral("02 35 2D 2D 68 65 6C 70 03 27");
         QTest::newRow("5B without --yes") << QStringList{"5B", "--enable"} << 2 << QString();
         QTest::newRow("bad value") << QStringList{"46", "--method", "3"} << 2 << QString();
         QString big;
@@ -341,6 +355,12 @@ private Q_SLOTS:
         QTest::newRow("session: a long value, quoted short")
             << QStringList{"run", "-"} << QByteArray("46 --method ") + QByteArray(5000, 'x') + "\n"
             << 2 << QStringLiteral("--method") << QString();
+        QTest::newRow("session: a long caption, quoted short")
+            << QStringList{"run", "-"} << QByteArray("5A --color ") + QByteArray(5000, 'x') + "\n"
+            << 2 << QStringLiteral("--color") << QString();
+        QTest::newRow("a long code page, quoted short")
+            << QStringList{"--codepage", QString(5000, QLatin1Char('x')), "run", "-"} << QByteArray() << 2
+            << QStringLiteral("--codepage") << QString();
         QTest::newRow("session: a long unknown option, quoted short")
             << QStringList{"run", "-"} << QByteArray("58 --") + QByteArray(5000, 'x') + "\n"
             << 2 << QStringLiteral("takes no options") << QString();
@@ -481,6 +501,9 @@ private Q_SLOTS:
             << QStringLiteral("pelmora-cli --port rfc2") << QStringList{"rfc2217://"};
         QTest::newRow("barcode types")
             << QStringLiteral("pelmora-cli 4E --type C") << QStringList{"CODE128", "CODE39", "CODABAR"};
+        QTest::newRow("a code in lower case")
+            << QStringLiteral("pelmora-cli 5a --color ") << QStringList{"Green", "Orange", "Red"};
+        QTest::newRow("decode") << QStringLiteral("pelmora-cli dec") << QStringList{"decode"};
     }
     void bashCompletion()
     {

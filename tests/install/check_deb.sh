@@ -46,7 +46,8 @@ contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 for path in ./usr/bin/pelmora ./usr/bin/pelmora-unit ./usr/bin/pelmora-cli ./usr/share/applications/pelmora.desktop \
     ./usr/share/icons/hicolor/scalable/apps/pelmora.svg ./usr/share/icons/hicolor/48x48/apps/pelmora.png \
     ./usr/share/man/man1/pelmora.1.gz ./usr/share/man/man1/pelmora-unit.1.gz ./usr/share/man/man1/pelmora-cli.1.gz \
-    ./usr/share/doc/pelmora/copyright; do
+    ./usr/share/doc/pelmora/copyright ./usr/share/bash-completion/completions/pelmora-cli \
+    ./usr/share/zsh/vendor-completions/_pelmora-cli ./usr/share/fish/vendor_completions.d/pelmora-cli.fish; do
     printf '%s\n' "$contents" | grep -qx "$path" || fail "the package lacks $path"
 done
 
