@@ -2,6 +2,9 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QTimer>
+
+#include <utility>
 
 namespace pelmora {
 
@@ -46,6 +49,10 @@ Announcer::Announcer(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     hide();
+    m_showTimer = new QTimer(this);
+    m_showTimer->setSingleShot(true);
+    m_showTimer->setInterval(0);
+    connect(m_showTimer, &QTimer::timeout, this, &Announcer::showPending);
 }
 
 void Announcer::announce(const QString& text)
@@ -60,12 +67,24 @@ void Announcer::announce(const QString& text)
             show();
         return;
     }
-    // Hidden and shown again: a screen reader speaks a notification when it appears.
-    hide();
-    m_text = text;
-    QAccessibleEvent nameChanged(this, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&nameChanged);
-    show();
+    // Shown once control is back in the event loop, after whatever the code that ran the transaction does
+    // next (a dialog giving the focus back to its Send button). A screen reader flooded with events (the
+    // buttons' lock and unlock are some 90) drops every queued notification when a focus change arrives;
+    // the focus change first, the notification after it is spoken.
+    m_pending.append(text);
+    m_showTimer->start();
+}
+
+void Announcer::showPending()
+{
+    // Hidden and shown again for each text: a screen reader speaks a notification when it appears.
+    for (const QString& text : std::exchange(m_pending, {})) {
+        hide();
+        m_text = text;
+        QAccessibleEvent nameChanged(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&nameChanged);
+        show();
+    }
 }
 
 } // namespace pelmora

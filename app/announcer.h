@@ -4,7 +4,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+
+class QTimer;
 
 namespace pelmora {
 
@@ -18,7 +21,11 @@ public:
     [[nodiscard]] QString text() const { return m_text; }
 
 private:
+    void showPending();
+
     QString m_text;
+    QStringList m_pending;
+    QTimer* m_showTimer = nullptr;
 };
 
 } // namespace pelmora
