@@ -121,9 +121,8 @@ void CommandPanel::transactionBegun(int depth)
         focused = m_client.window()->focusWidget();
     m_focusBefore.append(depth > 1 ? nullptr : focused);
     if (depth == 1)
-        m_windowFocusBefore = focused && focused->window() == m_client.window()
-                                  ? nullptr
-                                  : m_client.window()->focusWidget();
+        m_windowFocusBefore =
+            focused && focused->window() == m_client.window() ? nullptr : m_client.window()->focusWidget();
     // While it waits, Space or Enter on the focused control must not send another command (a second Space
     // on a slow command would otherwise reset the unit): the focus rests on the cancel of a card wait or
     // on a control that sends nothing, and comes back afterwards. A nested command leaves it on the

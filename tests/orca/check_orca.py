@@ -5,6 +5,8 @@ spoken once, while the keyboard focus stays where it is.
 - 58h again, answered by the bare reject: Orca speaks the reject text.
 - 21h with no card, its time-out shortened: while it waits the focus rests on the 54h cancel; Orca speaks
   the time-up text; the focus comes back to 21h.
+- Send in Tools > Send Raw Packet...: Orca speaks its answer too, though the dialog gives the focus back
+  to Send only after the transaction has ended.
 - AT-SPI: one notification appears per transaction, carrying the text Orca spoke, and no focus event
   ever lands on a command button that would send another command while one waits.
 """
@@ -123,7 +125,10 @@ def stop_all():
 
 
 def press_on(app, button_name, expected_text, focus_while_waiting):
-    """Focuses a button, presses Space and waits until Orca has spoken expected_text."""
+    """Focuses a button, presses Space and waits until Orca has spoken expected_text (or one of the texts
+    of a tuple)."""
+    texts = (expected_text,) if isinstance(expected_text, str) else expected_text
+    said = lambda line: any(text in line for text in texts)  # noqa: E731
     button = wait_for(f"the {button_name!r} button", lambda: find(app, "push button", button_name))
     # Looked up first: during the short wait only its state is asked for.
     rest = None if focus_while_waiting is None else wait_for(
@@ -139,13 +144,13 @@ def press_on(app, button_name, expected_text, focus_while_waiting):
                  lambda: rest.getState().contains(pyatspi.STATE_FOCUSED), 5)
         print(f"ok: while {button_name!r} waits the focus rests on {rest.name!r}")
     wait_for(f"Orca speaking {expected_text!r}",
-             lambda: any(expected_text in line for line in spoken()[before:]), 30)
+             lambda: any(said(line) for line in spoken()[before:]), 30)
     pump(0.5)
-    heard = [line for line in spoken()[before:] if expected_text in line]
+    heard = [line for line in spoken()[before:] if said(line)]
     if len(heard) != 1:
         fail(f"{expected_text!r} spoken {len(heard)} times: {heard}")
     shown = [name for _, name in notifications[shown_before:]]
-    if len(shown) != 1 or expected_text not in shown[0]:
+    if len(shown) != 1 or not said(shown[0]):
         fail(f"notifications after {button_name!r}: {shown}")
     wait_for(f"the focus back on {button_name!r}", lambda: button.getState().contains(pyatspi.STATE_FOCUSED),
              5)
@@ -194,6 +199,15 @@ def main():
     press_on(app, "ROM Version Request 58", f"ROM Version: {ROM}", None)
     press_on(app, "ROM Version Request 58", "&H10: Reject Response", None)
     press_on(app, "First Track Read 21", "Time up!", "Card Insertion Wait Status Cancel 54")
+    # Tools > Send Raw Packet... by its mnemonics; its Send gives the focus back after the transaction
+    # ended, which must not cost the spoken answer (the bare reject or the ROM line, as the unit counts).
+    key("alt+t")
+    key("Return")
+    wait_for("the raw packet dialog", lambda: find(app, "dialog", "Send Raw Packet"))
+    subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "Send Raw Packet", "windowfocus"],
+                   check=True, timeout=20)
+    press_on(app, "Send", ("&H10: Reject Response", f"ROM Version: {ROM}"), None)
+    press_on(app, "Send", ("&H10: Reject Response", f"ROM Version: {ROM}"), None)
     return 0
 
 
