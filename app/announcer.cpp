@@ -2,6 +2,8 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QEvent>
 #include <QTimer>
 
 #include <utility>
@@ -9,6 +11,11 @@
 namespace pelmora {
 
 namespace {
+
+// How long a text waits for its window to be shown and some window to be active (a window manager makes
+// the main window active again after a composer closed), and how often it looks.
+constexpr int kSettleMaxMs = 1000;
+constexpr int kSettlePollMs = 20;
 
 class AnnouncerAccessible final : public QAccessibleWidget {
 public:
@@ -51,8 +58,18 @@ Announcer::Announcer(QWidget* parent) : QWidget(parent)
     hide();
     m_showTimer = new QTimer(this);
     m_showTimer->setSingleShot(true);
-    m_showTimer->setInterval(0);
     connect(m_showTimer, &QTimer::timeout, this, &Announcer::showPending);
+    window()->installEventFilter(this);
+}
+
+bool Announcer::eventFilter(QObject* watched, QEvent* event)
+{
+    // A text already spoken must not be spoken again when the window is shown again (it is hidden while a
+    // composer is open): a child left shown becomes showing with its window, which a screen reader speaks.
+    if (watched == window() && event->type() == QEvent::Hide && QAccessible::isActive() &&
+        m_pending.isEmpty())
+        hide();
+    return QWidget::eventFilter(watched, event);
 }
 
 void Announcer::announce(const QString& text)
@@ -68,15 +85,23 @@ void Announcer::announce(const QString& text)
         return;
     }
     // Shown once control is back in the event loop, after whatever the code that ran the transaction does
-    // next (a dialog giving the focus back to its Send button). A screen reader flooded with events (the
-    // buttons' lock and unlock are some 90) drops every queued notification when a focus change arrives;
-    // the focus change first, the notification after it is spoken.
+    // next (a dialog giving the focus back to its Send button), and once a window is active again. A
+    // screen reader flooded with events (the buttons' lock and unlock are some 90) drops every queued
+    // notification when a focus change arrives: the focus change first, the notification after it is
+    // spoken.
+    if (m_pending.isEmpty())
+        m_pendingSince.start();
     m_pending.append(text);
-    m_showTimer->start();
+    m_showTimer->start(0);
 }
 
 void Announcer::showPending()
 {
+    if ((!window()->isVisible() || !QApplication::activeWindow()) &&
+        m_pendingSince.elapsed() < kSettleMaxMs) {
+        m_showTimer->start(kSettlePollMs);
+        return;
+    }
     // Hidden and shown again for each text: a screen reader speaks a notification when it appears.
     for (const QString& text : std::exchange(m_pending, {})) {
         hide();

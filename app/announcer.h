@@ -3,6 +3,7 @@
 // appears (Orca does so for any application), wherever the focus is.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -20,12 +21,16 @@ public:
     void announce(const QString& text);
     [[nodiscard]] QString text() const { return m_text; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showPending();
 
     QString m_text;
     QStringList m_pending;
     QTimer* m_showTimer = nullptr;
+    QElapsedTimer m_pendingSince;
 };
 
 } // namespace pelmora

@@ -5,6 +5,8 @@ spoken once, while the keyboard focus stays where it is.
 - 58h again, answered by the bare reject: Orca speaks the reject text.
 - 21h with no card, its time-out shortened: while it waits the focus rests on the 54h cancel; Orca speaks
   the time-up text; the focus comes back to 21h.
+- 41h through its composer, closed by Ctrl+W: the answer is spoken once after the main window is back and
+  active, and the answer before it is not spoken again when the main window reappears.
 - Send in Tools > Send Raw Packet...: Orca speaks its answer too, though the dialog gives the focus back
   to Send only after the transaction has ended.
 - AT-SPI: one notification appears per transaction, carrying the text Orca spoke, and no focus event
@@ -161,6 +163,38 @@ def press_on(app, button_name, expected_text, focus_while_waiting):
     print(f"ok: Orca spoke {heard[0]!r} once; one notification {shown[0]!r}; focus back on {button_name!r}")
 
 
+def compose_and_close_41h(app, answers, said_before):
+    """41h by Space; its composer (the main window hidden meanwhile) closed by Ctrl+W, which sends the print
+    text; the main window then made active as a window manager does. Orca speaks the answer once and not
+    the text said before it again."""
+    button = wait_for("the 41h button", lambda: find(app, "push button", "Print Data Setting 41"))
+    button.queryComponent().grabFocus()
+    wait_for("41h focused", lambda: button.getState().contains(pyatspi.STATE_FOCUSED), 10)
+    before = len(spoken())
+    shown_before = len(notifications)
+    key("space")
+    subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "41h Data String", "windowfocus"],
+                   check=True, timeout=20)
+    composer = wait_for("the 41h composer", lambda: find(
+        app, "dialog", "41h Data String = Control Header String + Text Data String"))
+    wait_for("the 41h composer active", lambda: composer.getState().contains(pyatspi.STATE_ACTIVE), 10)
+    key("ctrl+w")
+    subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "Trelko Rewrite Card Command",
+                    "windowfocus"], check=True, timeout=20)
+    wait_for(f"Orca speaking one of {answers}",
+             lambda: any(any(a in line for a in answers) for line in spoken()[before:]), 30)
+    pump(1.0)
+    heard = [line for line in spoken()[before:] if any(a in line for a in answers)]
+    again = [line for line in spoken()[before:] if said_before in line]
+    if len(heard) != 1 or again:
+        fail(f"after 41h Orca spoke {heard} and again {again}")
+    shown = [name for _, name in notifications[shown_before:]]
+    if len(shown) != 1:
+        fail(f"notifications after 41h: {shown}")
+    wait_for("the focus back on 41h", lambda: button.getState().contains(pyatspi.STATE_FOCUSED), 5)
+    print(f"ok: after the 41h composer closed Orca spoke {heard[0]!r} once, and not {said_before!r} again")
+
+
 def main():
     home = os.path.join(WORK, "home")
     modules = os.path.join(home, ".config", "speech-dispatcher", "modules")
@@ -199,6 +233,7 @@ def main():
     press_on(app, "ROM Version Request 58", f"ROM Version: {ROM}", None)
     press_on(app, "ROM Version Request 58", "&H10: Reject Response", None)
     press_on(app, "First Track Read 21", "Time up!", "Card Insertion Wait Status Cancel 54")
+    compose_and_close_41h(app, ("20h: Normal Status", "&H10: Reject Response"), "Time up!")
     # Tools > Send Raw Packet... by its mnemonics; its Send gives the focus back after the transaction
     # ended, which must not cost the spoken answer (the bare reject or the ROM line, as the unit counts).
     key("alt+t")
