@@ -12,8 +12,8 @@ namespace pelmora {
 
 namespace {
 
-// How long a text waits for its window to be shown and some window to be active (a window manager makes
-// the main window active again after a composer closed), and how often it looks.
+// How long a text waits for the keyboard's window to settle (a window manager makes the main window active
+// again after a composer closed, at times through another window first), and how often it looks.
 constexpr int kSettleMaxMs = 1000;
 constexpr int kSettlePollMs = 20;
 
@@ -69,6 +69,8 @@ bool Announcer::eventFilter(QObject* watched, QEvent* event)
     if (watched == window() && event->type() == QEvent::Hide && QAccessible::isActive() &&
         m_pending.isEmpty())
         hide();
+    if (watched == window() && event->type() == QEvent::Show)
+        m_windowShown.start();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -97,8 +99,12 @@ void Announcer::announce(const QString& text)
 
 void Announcer::showPending()
 {
-    if ((!window()->isVisible() || !QApplication::activeWindow()) &&
-        m_pendingSince.elapsed() < kSettleMaxMs) {
+    // Its window shown again just now is about to be made active; a window that stayed shown may leave the
+    // keyboard with another one (the raw packet dialog).
+    const bool reshown = m_windowShown.isValid() && m_windowShown.elapsed() < kSettleMaxMs;
+    const bool settled =
+        window()->isVisible() && (window()->isActiveWindow() || (QApplication::activeWindow() && !reshown));
+    if (!settled && m_pendingSince.elapsed() < kSettleMaxMs) {
         m_showTimer->start(kSettlePollMs);
         return;
     }

@@ -31,6 +31,7 @@ private:
     QStringList m_pending;
     QTimer* m_showTimer = nullptr;
     QElapsedTimer m_pendingSince;
+    QElapsedTimer m_windowShown;
 };
 
 } // namespace pelmora

@@ -27,7 +27,7 @@ from gi.repository import Atspi, GLib  # noqa: E402
 import pyatspi  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from atspi_tree import children, console_app, find, retry, walk  # noqa: E402
+from atspi_tree import children, console_app, find, press, retry, walk  # noqa: E402
 
 BUILD = os.environ["PELMORA_BUILD_DIR"]
 WORK = os.environ["PELMORA_ORCA_WORK"]
@@ -163,10 +163,15 @@ def press_on(app, button_name, expected_text, focus_while_waiting):
     print(f"ok: Orca spoke {heard[0]!r} once; one notification {shown[0]!r}; focus back on {button_name!r}")
 
 
+def focus_window(name):
+    subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", name, "windowfocus"], check=True,
+                   timeout=20)
+
+
 def compose_and_close_41h(app, answers, said_before):
     """41h by Space; its composer (the main window hidden meanwhile) closed by Ctrl+W, which sends the print
-    text; the main window then made active as a window manager does. Orca speaks the answer once and not
-    the text said before it again."""
+    text; then, as a window manager does, the Card Face window made active first (it is open behind) and
+    the main window after it. Orca speaks the answer once and not the text said before it again."""
     button = wait_for("the 41h button", lambda: find(app, "push button", "Print Data Setting 41"))
     button.queryComponent().grabFocus()
     wait_for("41h focused", lambda: button.getState().contains(pyatspi.STATE_FOCUSED), 10)
@@ -179,8 +184,8 @@ def compose_and_close_41h(app, answers, said_before):
         app, "dialog", "41h Data String = Control Header String + Text Data String"))
     wait_for("the 41h composer active", lambda: composer.getState().contains(pyatspi.STATE_ACTIVE), 10)
     key("ctrl+w")
-    subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "Trelko Rewrite Card Command",
-                    "windowfocus"], check=True, timeout=20)
+    focus_window("Card Face")
+    focus_window("Trelko Rewrite Card Command")
     wait_for(f"Orca speaking one of {answers}",
              lambda: any(any(a in line for a in answers) for line in spoken()[before:]), 30)
     pump(1.0)
@@ -233,6 +238,9 @@ def main():
     press_on(app, "ROM Version Request 58", f"ROM Version: {ROM}", None)
     press_on(app, "ROM Version Request 58", "&H10: Reject Response", None)
     press_on(app, "First Track Read 21", "Time up!", "Card Insertion Wait Status Cancel 54")
+    press(wait_for("View > Card Face", lambda: find(app, "menu item", "Card Face")), "press")
+    wait_for("the card face window", lambda: find(app, name="Card face view"))
+    focus_window("Trelko Rewrite Card Command")
     compose_and_close_41h(app, ("20h: Normal Status", "&H10: Reject Response"), "Time up!")
     # Tools > Send Raw Packet... by its mnemonics; its Send gives the focus back after the transaction
     # ended, which must not cost the spoken answer (the bare reject or the ROM line, as the unit counts).
