@@ -7,6 +7,7 @@
 #include "codec.h"
 #include "dialogs.h"
 #include "response.h"
+#include "transaction_log_file.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -241,6 +242,13 @@ QImage CardFaceWindow::picture() const
 
 bool CardFaceWindow::saveTo(const QString& path, QString* error) const
 {
+    // A file nobody may write is kept, as the log's Save As keeps it: QSaveFile would let root replace it.
+    const QString refusal = LogRefusal(LogTarget(path));
+    if (!refusal.isEmpty()) {
+        if (error)
+            *error = refusal;
+        return false;
+    }
     return SaveCardPicture(picture(), path, error);
 }
 

@@ -48,6 +48,7 @@ PortMenu::PortMenu(QMenuBar& bar, SerialPortService& port, DialogService& dialog
     bar.setCornerWidget(m_line, Qt::TopRightCorner);
     connect(this, &PortMenu::lineChanged, this, &PortMenu::showLine);
     connect(&m_port, &SerialPortService::lost, this, &PortMenu::lineChanged);
+    connect(&m_port, &SerialPortService::ready, this, &PortMenu::lineChanged);
 
     QMenu* speed = m_setting->addMenu(QStringLiteral("&Baud Rate"));
     speed->setObjectName(QStringLiteral("Mnu_BaudRate"));
@@ -72,6 +73,10 @@ void PortMenu::openAtStart()
 QString PortMenu::lineText() const
 {
     const QString device = m_port.portName();
+    // A network server can take seconds to take the connection and answer the settings: until then a
+    // command waits, and the corner says why.
+    if (m_port.isOpen() && !m_port.isReady())
+        return QStringLiteral("Port: %1 (connecting)").arg(device);
     return m_port.isOpen() ? QStringLiteral("Port: %1").arg(device)
                            : QStringLiteral("Port: %1 (closed)").arg(device);
 }

@@ -88,8 +88,8 @@ RawPacketDialog::RawPacketDialog(TransactionEngine& engine, QWidget* parent)
     m_data->setObjectName(QStringLiteral("TxtRawData"));
     m_data->setAccessibleName(QStringLiteral("Data"));
     m_data->setFixedHeight(70);
-    // Tab goes on to the next control, as in every other box: typed here it was a blank in hex, and the
-    // keyboard could not leave forwards. A tab byte as text is given in hex (09).
+    // Tab goes on to the next control, as in every other box of the dialog: a tab typed as data would be
+    // sent as 09h in text mode. A tab byte is given as hex.
     m_data->setTabChangesFocus(true);
     m_asHex = new QRadioButton(QStringLiteral("Hex"), this);
     m_asHex->setObjectName(QStringLiteral("OptRawHex"));

@@ -299,8 +299,8 @@ TransactionLogWindow::TransactionLogWindow(QWidget* parent, DialogService* dialo
     QPushButton* clear = buttons->addButton(QStringLiteral("Clear"), QDialogButtonBox::ResetRole);
     clear->setObjectName(QStringLiteral("CmdClearLog"));
     QPushButton* close = buttons->addButton(QDialogButtonBox::Close);
-    // Enter must never clear or close the log.
-    for (QPushButton* b : {copy, save, clear, close})
+    // Enter must never clear or close the log, nor open a file dialog.
+    for (QPushButton* b : {copy, save, pcapng, clear, close})
         b->setAutoDefault(false);
     connect(copy, &QPushButton::clicked, this, &TransactionLogWindow::copySelection);
     connect(save, &QPushButton::clicked, this, &TransactionLogWindow::saveAs);

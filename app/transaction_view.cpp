@@ -233,9 +233,12 @@ void TransactionView::portNotice(const QString& text)
 
 void TransactionView::portLost(const QString& reason)
 {
-    // A waiting transaction reports it itself, through the engine.
+    // A waiting transaction reports it itself, through the engine, unless its answer had come whole:
+    // then the loss is told once the answer is decoded, as one told between transactions is.
     if (!m_engine.running())
         reportPortState(PortLostText(reason));
+    else
+        m_lossDuring = PortLostText(reason);
 }
 
 void TransactionView::transactionBegun(int depth)
@@ -264,8 +267,17 @@ void TransactionView::onRequestShown(const QString& request)
 
 void TransactionView::answerSettled(const TransactionOutcome& outcome)
 {
-    if (outcome.end == TransactionEnd::PortClosed || outcome.end == TransactionEnd::PortLost)
+    const bool endedByThePort =
+        outcome.end == TransactionEnd::PortClosed || outcome.end == TransactionEnd::PortLost;
+    if (endedByThePort)
         m_portNote = outcome.exitText;
+    if (endedByThePort || !m_engine.running()) {
+        const QString loss = std::exchange(m_lossDuring, {});
+        if (!endedByThePort && !loss.isEmpty()) {
+            reportPortState(loss);
+            return;
+        }
+    }
     m_txtResponse->setCursorPosition(0);
 }
 

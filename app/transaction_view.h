@@ -97,6 +97,7 @@ private:
     // The port failure or closed-port text last put into TxtResponse; cleared once the port opens.
     QString m_portNote;
     QString m_portNotice;             // a note of the port that came while a transaction waited
+    QString m_lossDuring;             // the port lost while a transaction waited, its answer come whole
     bool m_paintPending = false;      // a repaint was held back
     bool m_endedSincePaint = false;   // a transaction ended after the last repaint
     bool m_clickHeld = false;         // a person's click on a button is being delivered

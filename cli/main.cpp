@@ -76,7 +76,7 @@ public:
     int run(LineSource& lines)
     {
         if (!m_inv.dryRun && !m_session.open())
-            return kExitPort;
+            return m_session.finish(kExitPort);
         int status = kExitOk;
         QByteArray text;
         for (LineSource::Next n; (n = lines.next(&text)) != LineSource::Next::End;) {
@@ -182,7 +182,7 @@ int runCommand(const Invocation& inv, const ErrorReport& report)
     }
     Session session(inv, report);
     if (!session.open())
-        return kExitPort;
+        return session.finish(kExitPort);
     return session.finish(session.run(request));
 }
 

@@ -81,7 +81,14 @@ bool Session::open()
                      [](const QString& text) { PrintErr(QStringLiteral("pelmora-cli: ") + text); });
     port->setPortName(m_inv.port);
     port->setSettings(UnitLineSettings(m_inv.baud));
-    if (!port->open() || !port->waitUntilReady()) {
+    // Watched from here on: a network server can take seconds to connect and answer the settings.
+    watchInterrupts();
+    m_connecting = port.get();
+    const bool ready = port->open() && port->waitUntilReady();
+    m_connecting = nullptr;
+    if (!ready) {
+        if (g_stop.load())
+            return false; // Ctrl+C while connecting: finish() tells it
         const QString error = port->errorText();
         QString message =
             error.contains(m_inv.port) ? error : QStringLiteral("%1: %2").arg(m_inv.port, error);
@@ -99,20 +106,28 @@ bool Session::open()
     }
     m_engine = std::make_unique<TransactionEngine>(*m_port);
     RecordTransactions(*m_port, *m_engine);
-#ifdef Q_OS_UNIX
-    if (g_interruptPipe[0] >= 0) {
-        auto* notifier = new QSocketNotifier(g_interruptPipe[0], QSocketNotifier::Read);
-        m_interruptWatch.reset(notifier);
-        QObject::connect(notifier, &QSocketNotifier::activated, [this] {
-            char byte = 0;
-            [[maybe_unused]] const ssize_t n = ::read(g_interruptPipe[0], &byte, 1);
-            // The waiting transaction ends at its next poll; so does a cancel on a second Ctrl+C.
-            ++m_interrupts;
-            m_engine->abandon();
-        });
-    }
-#endif
     return true;
+}
+
+void Session::watchInterrupts()
+{
+#ifdef Q_OS_UNIX
+    if (g_interruptPipe[0] < 0 || m_interruptWatch)
+        return;
+    auto* notifier = new QSocketNotifier(g_interruptPipe[0], QSocketNotifier::Read);
+    m_interruptWatch.reset(notifier);
+    QObject::connect(notifier, &QSocketNotifier::activated, [this] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t n = ::read(g_interruptPipe[0], &byte, 1);
+        // The waiting transaction ends at its next poll; so does a cancel on a second Ctrl+C. A port
+        // still connecting is given up, which ends its wait.
+        ++m_interrupts;
+        if (m_engine)
+            m_engine->abandon();
+        else if (m_connecting)
+            m_connecting->close();
+    });
+#endif
 }
 
 int Session::run(const Request& request)

@@ -14,6 +14,7 @@
 
 namespace pelmora {
 class SerialPortService;
+class QtSerialPortService;
 class TransactionEngine;
 } // namespace pelmora
 
@@ -43,12 +44,14 @@ public:
 
 private:
     void cancelCardWait();
+    void watchInterrupts();
 
     const Invocation& m_inv;
     const ErrorReport& m_report;
     std::unique_ptr<SerialPortService> m_port;
     std::unique_ptr<TransactionEngine> m_engine;
     std::unique_ptr<QObject> m_interruptWatch;
+    QtSerialPortService* m_connecting = nullptr; // the port while open() waits for it to be ready
     bool m_interrupted = false;
     bool m_cancelSent = false;
     int m_interrupts = 0;

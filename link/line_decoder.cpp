@@ -167,6 +167,14 @@ std::vector<LineRecord> LineDecoder::feed(const LineChunk& chunk)
     // A record left open across a quiet spell ends before the new bytes, as flush would have ended it.
     if (side.state != Side::State::Idle && chunk.monotonicUs - side.lastUs > m_quietUs)
         endOpen(side, &out);
+    // A frame of the other direction that stands at ETX and one more byte is over when this side
+    // speaks: the unit asks again for a request with a wrong block check at once, and the host sends
+    // that request again at once, which would otherwise run on inside it.
+    Side& other =
+        sideOf(chunk.direction == LineDirection::ToUnit ? LineDirection::FromUnit : LineDirection::ToUnit);
+    if (other.state == Side::State::Frame && other.open.bytes.size() >= 4 &&
+        other.open.bytes.at(other.open.bytes.size() - 2) == kEtx)
+        endOpen(other, &out);
     for (const char c : chunk.bytes)
         byte(side, chunk.direction, c, chunk, chunk.monotonicUs, &out);
     m_lastUs = std::max(m_lastUs, chunk.monotonicUs);
@@ -343,6 +351,8 @@ void LineDecoder::complete(LineRecord& r)
             m_pending.push_back(Request{r.command, r.bytes, r.monotonicUs});
             if (m_pending.size() > kMaxPendingRequests)
                 m_pending.pop_front();
+        } else {
+            m_faulty = Request{r.command, r.bytes, r.monotonicUs};
         }
     } else if (r.kind == LineRecordKind::Answer) {
         if (r.bytes.size() >= 3) {
@@ -363,8 +373,30 @@ void LineDecoder::complete(LineRecord& r)
     r.name = commandName(r.command);
 }
 
+const LineDecoder::Request* LineDecoder::faultyRequestBefore(qint64 us)
+{
+    const LineRecord& open = m_toUnit.open;
+    if (m_toUnit.state == Side::State::Frame && open.kind == LineRecordKind::Request &&
+        open.monotonicUs <= us) {
+        m_openRequest = Request{open.bytes.size() >= 2 ? static_cast<std::uint8_t>(open.bytes.at(1)) : -1,
+                                open.bytes, open.monotonicUs};
+        return &m_openRequest;
+    }
+    return m_faulty.us >= 0 && m_faulty.us <= us ? &m_faulty : nullptr;
+}
+
 void LineDecoder::pair(LineRecord& r, bool answered)
 {
+    // The unit's resend or reject of a request with a wrong block check, or of one it ended before the
+    // host did, answers that request, not an older one still waiting.
+    const Request* faulty = r.isFrame() ? nullptr : faultyRequestBefore(r.monotonicUs);
+    if (faulty && (m_pending.empty() || faulty->us > m_pending.back().us)) {
+        r.request = faulty->bytes;
+        r.requestUs = faulty->us;
+        r.sinceRequestUs = r.monotonicUs - faulty->us;
+        r.command = faulty->command;
+        return;
+    }
     // The newest request of the answer's command (a resent request is the same one again); a control
     // byte answers the newest request of any command.
     auto it = m_pending.end();

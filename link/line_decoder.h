@@ -124,6 +124,7 @@ private:
     void release(std::vector<LineRecord>* out, bool all);
     void complete(LineRecord& record);
     void pair(LineRecord& record, bool answered);
+    [[nodiscard]] const Request* faultyRequestBefore(qint64 us);
     Side& sideOf(LineDirection direction)
     {
         return direction == LineDirection::ToUnit ? m_toUnit : m_fromUnit;
@@ -132,6 +133,8 @@ private:
     Side m_toUnit;
     Side m_fromUnit;
     std::deque<Request> m_pending;
+    Request m_faulty{-1, {}, -1}; // the newest request with a wrong block check or cut off
+    Request m_openRequest;        // the host's request still open, as far as it has come
     std::vector<LineRecord> m_held;
     qint64 m_lastUs = 0;
     qint64 m_quietUs = kDefaultQuietUs;

@@ -116,8 +116,8 @@ bool LineMonitor::openDevice(std::unique_ptr<SerialPortService>& port, const QSt
     auto* qt = new QtSerialPortService;
     port.reset(qt);
     connect(qt, &SerialPortService::notice, this, &LineMonitor::notice);
-    connect(qt, &SerialPortService::lost, this,
-            [this, device](const QString& reason) { fail(QStringLiteral("%1: %2").arg(device, reason)); });
+    // The port's reason names its device already.
+    connect(qt, &SerialPortService::lost, this, &LineMonitor::fail);
     qt->setPortName(device);
     if (!qt->setSettings(settings)) {
         *error = QStringLiteral("\"%1\" are no line settings").arg(settings);

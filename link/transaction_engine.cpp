@@ -228,7 +228,11 @@ TransactionOutcome TransactionEngine::run(const QString& requestHex, int timeout
             // A service that closes first and reports the loss queued is given the chance to say why.
             if (!m_port.isOpen() && m_lostCount == lostAtStart)
                 QCoreApplication::processEvents();
-            if (m_lostCount != lostAtStart) {
+            // An answer that came whole before the line went (a server answering, then closing) is the
+            // answer all the same: the loss is told beside it, and the next transaction finds the port
+            // closed.
+            const bool answered = m_received.verdict(command) == ReceiveVerdict::Complete;
+            if (m_lostCount != lostAtStart && !answered) {
                 outcome.end = TransactionEnd::PortLost;
                 setResponse(m_lostText(m_lostReason));
                 break;
@@ -237,7 +241,7 @@ TransactionOutcome TransactionEngine::run(const QString& requestHex, int timeout
                 outcome.end = TransactionEnd::Abandoned;
                 break;
             }
-            if (!m_port.isOpen()) {
+            if (!m_port.isOpen() && !answered) {
                 // Closed under the wait (another port chosen): no answer can come, and a port opened
                 // later may lead to another unit.
                 outcome.end = TransactionEnd::PortClosed;

@@ -15,6 +15,7 @@ public:
         connect(&m_inner, &SerialPortService::received, this, &SerialPortService::received);
         connect(&m_inner, &SerialPortService::lost, this, &SerialPortService::lost);
         connect(&m_inner, &SerialPortService::notice, this, &SerialPortService::notice);
+        connect(&m_inner, &SerialPortService::ready, this, &SerialPortService::ready);
     }
 
     [[nodiscard]] SerialPortService& inner() { return m_inner; }
@@ -27,6 +28,7 @@ public:
     void close() override { m_inner.close(); }
     [[nodiscard]] bool isOpen() const override { return m_inner.isOpen(); }
     [[nodiscard]] QString errorText() const override { return m_inner.errorText(); }
+    [[nodiscard]] bool isReady() const override { return m_inner.isReady(); }
     void discardInput() override { m_inner.discardInput(); }
     void discardOutput() override { m_inner.discardOutput(); }
     bool write(const QByteArray& bytes) override { return m_inner.write(bytes); }

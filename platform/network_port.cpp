@@ -181,7 +181,10 @@ void NetworkPort::onReadyRead()
         else if (m_ready && m_session.pendingAnswers() == 0)
             m_timer->stop();
     }
-    if (data.isEmpty())
+    // The line opens with its input emptied, and for a network line that is when it becomes ready: what
+    // comes before is no answer (nothing has been sent yet), and with no one reading it yet a server
+    // sending without pause would pile it up without end.
+    if (data.isEmpty() || !m_ready)
         return;
     m_received += data;
     m_events->lineReceived();
@@ -189,8 +192,12 @@ void NetworkPort::onReadyRead()
 
 void NetworkPort::sendSession()
 {
+    // Before the connection is made, what the session has to say (its offers first of all) waits for it:
+    // a line speed chosen meanwhile must not throw it away.
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
     const QByteArray out = m_session.takeOutbox();
-    if (!out.isEmpty() && m_socket->state() == QAbstractSocket::ConnectedState) {
+    if (!out.isEmpty()) {
         m_socket->write(out);
         serverStoppedReading();
     }

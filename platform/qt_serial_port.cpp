@@ -97,6 +97,9 @@ void QtSerialPortService::close()
 {
     if (m_line)
         m_line->close();
+    // Nothing more can make it ready.
+    if (m_waiting)
+        m_waiting->quit();
 }
 
 bool QtSerialPortService::isOpen() const
@@ -183,6 +186,7 @@ void QtSerialPortService::lineReady()
 {
     if (m_waiting)
         m_waiting->quit();
+    Q_EMIT ready();
 }
 
 } // namespace pelmora

@@ -36,7 +36,7 @@ public:
     [[nodiscard]] qint64 bytesToWrite() const override;
 
     // The port carries data: open, and a network connection made (for rfc2217, the settings agreed).
-    [[nodiscard]] bool isReady() const;
+    [[nodiscard]] bool isReady() const override;
     // Waits, processing events, until an opened network port carries data (true) or has failed (false,
     // errorText() says why); a local device answers at once. For programs without a window, where a
     // refused connection is best told as a port that could not be opened.

@@ -46,6 +46,9 @@ public:
     virtual void close() = 0;
     [[nodiscard]] virtual bool isOpen() const = 0;
     [[nodiscard]] virtual QString errorText() const = 0;
+    // Open and carrying data: a network line only once connected and, over RFC 2217, its settings
+    // answered; until then it is open and connecting.
+    [[nodiscard]] virtual bool isReady() const { return isOpen(); }
 
     virtual void discardInput() = 0;
     virtual void discardOutput() = 0;
@@ -63,6 +66,8 @@ Q_SIGNALS:
     void lost(const QString& reason);
     // Something the operator should know that is no failure, e.g. that the line settings cannot travel.
     void notice(const QString& text);
+    // An open line that was connecting carries data now (isReady()).
+    void ready();
 };
 
 } // namespace pelmora

@@ -17,6 +17,13 @@ bool allOf(const QByteArray& text, const char* allowed)
     return true;
 }
 
+std::nullopt_t refused(QString* why, const QString& reason)
+{
+    if (why)
+        *why = reason;
+    return std::nullopt;
+}
+
 } // namespace
 
 bool HeaderOnCard(const PrintHeaderFields& header)
@@ -30,11 +37,17 @@ QString ArrangementText(int arrangement)
            QString::fromLatin1(ArrangementOverwrites(arrangement) ? ", overwrite" : ", added writing");
 }
 
-std::optional<ImageFields> ParseExternalImage(const QByteArray& data, bool block)
+std::optional<ImageFields> ParseExternalImage(const QByteArray& data, bool block, QString* why)
 {
-    const auto image = ReadExternalImage(data, block);
-    if (!image || image->bands > kMaxImageBands || image->columns > kMaxImageColumns)
+    const auto image = ReadExternalImage(data, block, why);
+    if (!image)
         return std::nullopt;
+    if (image->bands > kMaxImageBands || image->columns > kMaxImageColumns)
+        return refused(why, QStringLiteral("%1 x %2 dots is larger than %3 x %4")
+                                .arg(image->columns)
+                                .arg(image->bands * kDotsPerBand)
+                                .arg(kMaxImageColumns)
+                                .arg(kMaxImageBands * kDotsPerBand));
     return image;
 }
 
@@ -43,11 +56,14 @@ bool ImageFitsArea(const ImageFields& image)
     return pelmora::ImageFitsArea(image.x, image.y, image.columns, image.bands);
 }
 
-std::optional<CharacterFields> ParseExternalCharacter(const QByteArray& data, bool doubleByte)
+std::optional<CharacterFields> ParseExternalCharacter(const QByteArray& data, bool doubleByte, QString* why)
 {
-    const auto character = ReadExternalCharacter(data, doubleByte);
-    if (!character || character->number.size() != 1 || !allOf(character->number, kFontNumbers))
+    const auto character = ReadExternalCharacter(data, doubleByte, why);
+    if (!character)
         return std::nullopt;
+    if (character->number.size() != 1 || !allOf(character->number, kFontNumbers))
+        return refused(why, QStringLiteral("the registration number \"%1\" is not one of 0-F")
+                                .arg(QString::fromLatin1(character->number)));
     return character;
 }
 
@@ -58,36 +74,49 @@ QString BarcodeTypeText(int type)
            (barcode.subscript ? QStringLiteral(" with subscript") : QString());
 }
 
-std::optional<BarcodeFields> ParseBarcode(const QByteArray& data, FieldFault* fault)
+std::optional<BarcodeFields> ParseBarcode(const QByteArray& data, FieldFault* fault, QString* why)
 {
     *fault = FieldFault::Malformed;
-    const auto code = ReadBarcode(data);
+    const auto code = ReadBarcode(data, why);
     if (!code)
         return std::nullopt;
     const BarcodeFamily family = kBarcodeTypes.at(static_cast<std::size_t>(code->type)).family;
-    if (family == BarcodeFamily::Code128 && Code128CodeSetIndex(code->codeSet) < 0)
-        return std::nullopt;
-    if (family == BarcodeFamily::Codabar && !allOf(code->startStop, kCodabarStartStop))
-        return std::nullopt;
-    if (code->content.isEmpty() || code->startY >= code->endY)
-        return std::nullopt;
     const BarcodeFamilyRule& rule = BarcodeRule(family);
+    if (family == BarcodeFamily::Code128 && Code128CodeSetIndex(code->codeSet) < 0)
+        return refused(why, QStringLiteral("the code set is not one of Code 128's"));
+    if (family == BarcodeFamily::Codabar && !allOf(code->startStop, kCodabarStartStop))
+        return refused(why, QStringLiteral("the start and stop characters are not CODABAR's"));
+    if (code->content.isEmpty())
+        return refused(why, QStringLiteral("the barcode has no data"));
+    if (code->startY >= code->endY)
+        return refused(why, QStringLiteral("the start Y %1 is not smaller than the end Y %2")
+                                .arg(code->startY)
+                                .arg(code->endY));
     int length = static_cast<int>(code->content.size());
     if (rule.characters) {
         if (!allOf(code->content, rule.characters))
-            return std::nullopt;
+            return refused(
+                why,
+                QStringLiteral("the data holds a character %1 does not code").arg(QLatin1String(rule.name)));
     } else {
         const auto symbols = HexField(code->content);
         if (!symbols)
-            return std::nullopt;
+            return refused(why, QStringLiteral("the symbols are not pairs of hex digits"));
         for (const char s : *symbols)
             if (static_cast<unsigned char>(s) >= kCode128Symbols)
-                return std::nullopt;
+                return refused(why, QStringLiteral("a symbol value is above %1").arg(kCode128Symbols - 1));
         length = static_cast<int>(symbols->size());
     }
     if (length > rule.maxCharacters || code->endY >= kCardLongDots) {
         *fault = FieldFault::OutOfRange;
-        return std::nullopt;
+        return refused(
+            why, length > rule.maxCharacters
+                     ? QStringLiteral("%1 takes at most %2 %3, not %4")
+                           .arg(QLatin1String(rule.name))
+                           .arg(rule.maxCharacters)
+                           .arg(rule.characters ? QStringLiteral("characters") : QStringLiteral("symbols"))
+                           .arg(length)
+                     : QStringLiteral("the end Y %1 is off the card").arg(code->endY));
     }
     *fault = FieldFault::None;
     return code;

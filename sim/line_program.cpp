@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace pelmora::sim {
@@ -69,6 +70,18 @@ bool LineProgram::openLine(QString* error)
     ::signal(SIGPIPE, SIG_IGN);
     m_stdin = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
     connect(m_stdin, &QSocketNotifier::activated, this, [this] { onConsoleReadable(); });
+    return true;
+}
+
+bool LineProgram::consoleInputEnded(bool endOfFile)
+{
+    if (endOfFile && !m_options.exitOnEof && ::isatty(STDIN_FILENO)) {
+        // A terminal that has gone away reads as an end too, for ever: that one has ended.
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        if (::poll(&input, 1, 0) == 0 || !(input.revents & (POLLHUP | POLLERR | POLLNVAL)))
+            return false;
+    }
+    m_stdin->setEnabled(false);
     return true;
 }
 

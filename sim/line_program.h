@@ -28,6 +28,10 @@ protected:
     virtual void onConsoleReadable() = 0;
     // Standard error, unless --quiet.
     void log(const QString& text);
+    // After a read of standard input that gave its end (endOfFile) or failed: true when the input has
+    // ended for good, and it is then no longer watched. A Ctrl-D typed at a terminal reads as an end,
+    // yet the operator goes on typing there, so a terminal ends only with --exit-on-eof.
+    bool consoleInputEnded(bool endOfFile);
     // A long chunk (noise) is logged by its start and length.
     [[nodiscard]] static QString bytesForLog(const QByteArray& bytes);
 

@@ -44,6 +44,12 @@ int ReplayProgram::start(QString* error)
         *error = QStringLiteral("Cannot read %1: %2").arg(m_options.replay, reason);
         return 2;
     }
+    // Not one record in it (another kind of file, the unit's own log): there is nothing whose replay
+    // could pass.
+    if (contents.sessions.empty()) {
+        *error = QStringLiteral("%1 holds no recorded session").arg(m_options.replay);
+        return 2;
+    }
     m_sessions = static_cast<int>(contents.sessions.size());
     for (const RecordedSession& session : contents.sessions)
         m_transactions += static_cast<int>(session.transactions.size());
@@ -143,8 +149,7 @@ void ReplayProgram::onConsoleReadable()
     if (n > 0) {
         m_consoleLine.append(buf, static_cast<int>(n));
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-        m_stdin->setEnabled(false);
-        if (m_options.exitOnEof) {
+        if (consoleInputEnded(n == 0) && m_options.exitOnEof) {
             finish(QStringLiteral("The console input ended."));
             return;
         }
@@ -198,8 +203,12 @@ void ReplayProgram::finish(const QString& why)
     say(why);
     say(progressText());
     const bool whole = m_matcher->exhausted() && m_matcher->differences() == 0;
-    say(whole ? QStringLiteral("The whole recording was replayed.")
-              : QStringLiteral("The recording was not replayed whole."));
+    if (whole)
+        say(QStringLiteral("The whole recording was replayed."));
+    else if (m_matcher->exhausted())
+        say(QStringLiteral("The whole recording was replayed, but the host sent a request that differed."));
+    else
+        say(QStringLiteral("The recording was not replayed whole."));
     QTimer::singleShot(0, qApp, [whole] { QCoreApplication::exit(whole ? 0 : 1); });
 }
 

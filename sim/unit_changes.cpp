@@ -53,9 +53,43 @@ bool UnitModel::printBufferTakes(qsizetype bytes) const
     return printBufferBytes() + bytes <= kPrintBufferBytes;
 }
 
+Verdict UnitModel::refuse(std::uint8_t statusByte, const QString& why)
+{
+    m_why = why;
+    return failed(statusByte);
+}
+
+QString UnitModel::bufferFullText(qsizetype bytes) const
+{
+    return QStringLiteral("%1 more bytes do not fit the print expansion buffer (%2 of %3 bytes used)")
+        .arg(bytes)
+        .arg(printBufferBytes())
+        .arg(kPrintBufferBytes);
+}
+
+std::optional<Verdict> UnitModel::printPlaceRefusal(const PrintHeaderFields& header, qsizetype bytes)
+{
+    if (!HeaderOnCard(header)) {
+        const CoordinateRange range = PrintCoordinateRange(ArrangementVertical(header.arrangement));
+        return refuse(status::kOverflow,
+                      QStringLiteral("X %1, Y %2 is off the card (%3: X 0-%4, Y 0-%5)")
+                          .arg(header.x)
+                          .arg(header.y)
+                          .arg(ArrangementVertical(header.arrangement) ? QStringLiteral("vertical")
+                                                                       : QStringLiteral("horizontal"))
+                          .arg(range.maxX)
+                          .arg(range.maxY));
+    }
+    if (!printBufferTakes(bytes))
+        return refuse(status::kOverflow, bufferFullText(bytes));
+    return std::nullopt;
+}
+
 Verdict UnitModel::readCardTrack(const UnitCommand& command, const QByteArray&)
 {
-    return m_cardTracks.at(command.track - 1).isEmpty() ? failed(status::kNoStartOrEnd) : kDone;
+    if (!m_cardTracks.at(command.track - 1).isEmpty())
+        return kDone;
+    return refuse(status::kNoStartOrEnd, QStringLiteral("track %1 of the card is blank").arg(command.track));
 }
 
 QByteArray UnitModel::cardTrackAnswer(const UnitCommand& command) const
@@ -88,9 +122,14 @@ Verdict UnitModel::presetTrack(const UnitCommand& command, const QByteArray& dat
     const TrackDataSpec& format = *FindTrackData(command.code);
     for (const char c : data)
         if (!TrackCodeAllowed(static_cast<unsigned char>(c), format.low, format.high))
-            return failed(status::kBadCharacter);
+            return refuse(status::kBadCharacter,
+                          QStringLiteral("the character %1 is not one of %2")
+                              .arg(CodeText(static_cast<std::uint8_t>(c)), TrackCharRange(format)));
     if (data.size() > format.maxLength)
-        return failed(status::kOverflow);
+        return refuse(status::kOverflow, QStringLiteral("%1 characters are more than the %2 of track %3")
+                                             .arg(data.size())
+                                             .arg(format.maxLength)
+                                             .arg(format.track));
     TrackBuffer& buffer = m_buffers.at(format.track - 1);
     buffer.text = data;
     buffer.reverse = format.reverse;
@@ -113,11 +152,11 @@ Verdict UnitModel::clearAllBuffers(const UnitCommand& command, const QByteArray&
 
 Verdict UnitModel::printData(const UnitCommand& command, const QByteArray& data)
 {
-    const auto header = ReadPrintHeader(data);
+    const auto header = ReadPrintHeader(data, &m_why);
     if (!header)
         return failed(status::kInvalid);
-    if (!HeaderOnCard(*header) || !printBufferTakes(data.size()))
-        return failed(status::kOverflow);
+    if (const auto full = printPlaceRefusal(*header, data.size()))
+        return *full;
     m_printItems.push_back(item(command.code, data.size(),
                                 QStringLiteral("41h text at X %1, Y %2 (%3): \"%4\"")
                                     .arg(header->x)
@@ -128,14 +167,20 @@ Verdict UnitModel::printData(const UnitCommand& command, const QByteArray& data)
 
 Verdict UnitModel::internalImage(const UnitCommand& command, const QByteArray& data)
 {
-    const auto header = ReadPrintHeader(data);
-    const int number = header ? DecimalField(header->rest) : -1;
-    if (number < 0)
+    const auto header = ReadPrintHeader(data, &m_why);
+    if (!header)
         return failed(status::kInvalid);
-    if (!HeaderOnCard(*header) || !printBufferTakes(data.size()))
-        return failed(status::kOverflow);
-    if (!m_config.internalImages.count(number))
+    const int number = DecimalField(header->rest);
+    if (number < 0)
+        return refuse(
+            status::kInvalid,
+            QStringLiteral("the image number \"%1\" is not one to four digits").arg(display(header->rest)));
+    if (const auto full = printPlaceRefusal(*header, data.size()))
+        return *full;
+    if (!m_config.internalImages.count(number)) {
+        m_why = QStringLiteral("the unit holds no internal image %1").arg(number);
         return kRejected;
+    }
     m_printItems.push_back(item(command.code, data.size(),
                                 QStringLiteral("42h internal image %1 at X %2, Y %3 (%4)")
                                     .arg(number)
@@ -157,13 +202,22 @@ Verdict UnitModel::blockImage(const UnitCommand& command, const QByteArray& data
 
 Verdict UnitModel::externalImage(const UnitCommand& command, const QByteArray& data, bool block)
 {
-    const auto image = ParseExternalImage(data, block);
+    const auto image = ParseExternalImage(data, block, &m_why);
     if (!image)
         return failed(status::kBadDotData);
-    if (!ImageFitsArea(*image))
+    if (!ImageFitsArea(*image)) {
+        m_why = QStringLiteral("X %1 and band %2 with %3 x %4 dots pass the %5 x %6 dot area")
+                    .arg(image->x)
+                    .arg(image->y)
+                    .arg(image->columns)
+                    .arg(image->bands * kDotsPerBand)
+                    .arg(kImageAreaColumns)
+                    .arg(kImageAreaBands * kDotsPerBand);
         return kRejected;
+    }
     if (static_cast<int>(m_images.size()) >= kImageRegisterItems)
-        return failed(status::kOverflow);
+        return refuse(status::kOverflow,
+                      QStringLiteral("the image register holds %1 images already").arg(kImageRegisterItems));
     PrintItem i =
         item(command.code, image->bytes.size(),
              QStringLiteral("%1 %2 at X %3, band %4 (dot row %5): %6 x %7 dots")
@@ -190,7 +244,7 @@ Verdict UnitModel::singleByteCharacter(const UnitCommand& command, const QByteAr
 
 Verdict UnitModel::externalCharacter(const UnitCommand&, const QByteArray& data, bool doubleByte)
 {
-    const auto font = ParseExternalCharacter(data, doubleByte);
+    const auto font = ParseExternalCharacter(data, doubleByte, &m_why);
     if (!font)
         return failed(status::kBadDotData);
     const QChar number = QChar::fromLatin1(font->number.at(0));
@@ -205,11 +259,11 @@ Verdict UnitModel::externalCharacter(const UnitCommand&, const QByteArray& data,
 Verdict UnitModel::barcode(const UnitCommand& command, const QByteArray& data)
 {
     FieldFault fault = FieldFault::None;
-    const auto code = ParseBarcode(data, &fault);
+    const auto code = ParseBarcode(data, &fault, &m_why);
     if (!code)
         return failed(fault == FieldFault::OutOfRange ? status::kOverflow : status::kInvalid);
     if (!printBufferTakes(data.size()))
-        return failed(status::kOverflow);
+        return refuse(status::kOverflow, bufferFullText(data.size()));
     QString extra;
     if (code->codeSet)
         extra = QStringLiteral(", set %1").arg(QLatin1Char(code->codeSet));
@@ -303,7 +357,8 @@ Verdict UnitModel::clean(const UnitCommand&, const QByteArray&)
 Verdict UnitModel::setLedBuzzer(const UnitCommand&, const QByteArray& data)
 {
     if (!LedBuzzerDataValid(data))
-        return failed(status::kInvalid);
+        return refuse(status::kInvalid,
+                      QStringLiteral("the data is not a buzzer, an LED colour and an LED operation code"));
     if (data.at(0) != char(kAlertKeep))
         m_ledBuzzer[0] = data.at(0);
     m_ledBuzzer[1] = data.at(1);
@@ -332,7 +387,7 @@ Verdict UnitModel::setVarious(const UnitCommand&, const QByteArray& data)
 {
     // The first byte names the setting, the rest is its value.
     if (data.isEmpty())
-        return failed(status::kInvalid);
+        return refuse(status::kInvalid, QStringLiteral("there is no setting type"));
     m_settings91[data.left(1)] = data.mid(1);
     return kDone;
 }

@@ -118,8 +118,14 @@ std::optional<Outcome> UnitModel::unmetNeed(const UnitCommand& command, const QB
 
 Outcome UnitModel::run(const UnitCommand& command, const QByteArray& data)
 {
+    m_why.clear();
     const Verdict verdict = command.change ? (this->*command.change)(command, data) : Verdict{};
     Outcome out;
+    if ((verdict.reject || verdict.status != status::kNormal) && !m_why.isEmpty())
+        out.note = QStringLiteral("%1 answers %2: %3.")
+                       .arg(CodeText(command.code),
+                            verdict.reject ? QStringLiteral("the bare reject 10h") : CodeText(verdict.status),
+                            m_why);
     if (verdict.reject) {
         out.replies.push_back(Reply::bareReject());
     } else {
@@ -190,7 +196,10 @@ Outcome UnitModel::insertCard()
     m_pending.reset();
     m_wait = WaitKind::None;
     Outcome out = run(*pending.command, pending.data);
+    const QString why = out.note;
     out.note = QStringLiteral("Card inserted; %1 goes on.").arg(CodeText(pending.command->code));
+    if (!why.isEmpty())
+        out.note += QLatin1Char(' ') + why;
     return out;
 }
 

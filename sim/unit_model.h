@@ -6,6 +6,7 @@
 #pragma once
 
 #include "card_face.h"
+#include "command_fields.h"
 #include "printed_face.h"
 #include "unit_commands.h"
 #include "unit_types.h"
@@ -125,6 +126,11 @@ private:
     [[nodiscard]] QByteArray printCountAnswer(const UnitCommand& command) const;
 
     [[nodiscard]] bool printBufferTakes(qsizetype bytes) const;
+    // A failed status, with why for the operator's note.
+    Verdict refuse(std::uint8_t status, const QString& why);
+    [[nodiscard]] QString bufferFullText(qsizetype bytes) const;
+    // 41h and 42h: a position off the card or a full buffer gives 51h.
+    std::optional<Verdict> printPlaceRefusal(const PrintHeaderFields& header, qsizetype bytes);
     void print();
     void discharge(char method);
 
@@ -147,6 +153,8 @@ private:
     QByteArray m_ledBuzzer = QByteArray(3, '\0');
     std::optional<bool> m_cleaningButton;
     std::map<QByteArray, QByteArray> m_settings91;
+    // Why the change just run refused its data; the operator's note tells it.
+    QString m_why;
     quint64 m_transportCount = 0;
     quint64 m_printCount = 0;
     quint64 m_cleaningCount = 0;

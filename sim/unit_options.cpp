@@ -56,8 +56,9 @@ QString AnswersHelpText()
         "  than 1-7, a discharge method other than 0-2, a malformed 41h, 42h, 4Eh or 5Ah field, data\n"
         "  given to a command that takes none). 40h while the cover is open, 38h after a jam until 5Fh.\n"
         "  Bare reject 10h: 42h naming an image the unit lacks; 43h or 4Dh passing the 480 x 320 dot area;\n"
-        "  discharge method 2 with --case-accessory; any request but 54h, 55h and 5Fh while a command\n"
-        "  waits for a card. A frame with a wrong block check gets the bare 15h.\n"
+        "  discharge method 2 with --case-accessory; any command but 54h, 55h and 5Fh while another\n"
+        "  waits for a card. A frame with a wrong block check gets the bare 15h. Standard output tells why\n"
+        "  the unit refused a request's data.\n"
         "  Commands 21h-23h, 29h-2Bh, 31h, 46h-48h and 52h wait for a card (type insert) until a cancel,\n"
         "  a reset, the cover, a jam or --wait-limit ends the wait.\n"
         "\n"
@@ -146,7 +147,9 @@ ParsedOptions ParseUnitOptions(const QStringList& arguments)
                     "Keep the printed face in FILE as a PNG picture: written at start and again after "
                     "each print or erase (46h to 48h).",
                     "FILE"),
-        flag("exit-on-eof", "End when standard input closes (default: keep running)."),
+        flag("exit-on-eof",
+             "End when standard input closes, or at Ctrl-D typed at its terminal (default: keep "
+             "running, and a terminal is read on after Ctrl-D)."),
         flag("quiet", "Do not log traffic on standard error."),
         valueOption("replay",
                     "Play back the unit's side of a recorded session (pelmora-cli --record, the console's "

@@ -82,8 +82,7 @@ void UnitProgram::onConsoleReadable()
         // End of input: the last line counts even without its line feed.
         if (!m_consoleLine.isEmpty() && !m_consoleLine.endsWith('\n'))
             m_consoleLine.append('\n');
-        m_stdin->setEnabled(false);
-        if (m_options.exitOnEof)
+        if (consoleInputEnded(n == 0) && m_options.exitOnEof)
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     }
     // Only the bytes not looked at before are searched: a long line arriving in many reads costs its

@@ -19,6 +19,12 @@ QString quoted(const QByteArray& bytes)
     return QLatin1Char('"') + display(bytes) + QLatin1Char('"');
 }
 
+// A track text with its length, which the eye cannot count in a long one against the track's limit.
+QString trackText(const QByteArray& bytes, const QString& more = {})
+{
+    return quoted(bytes) + QStringLiteral(" (%1 characters%2)").arg(bytes.size()).arg(more);
+}
+
 QString operationText(char c, bool led)
 {
     const AlertOperation* operation = FindAlertOperation(static_cast<std::uint8_t>(c));
@@ -65,15 +71,15 @@ void trackLines(QStringList& lines, const UnitModel& model)
         lines << QStringLiteral("  %1: %2")
                      .arg(t)
                      .arg(model.cardTrack(t).isEmpty() ? QStringLiteral("(blank)")
-                                                       : quoted(model.cardTrack(t)));
+                                                       : trackText(model.cardTrack(t)));
     lines << QStringLiteral("Track buffers:");
     for (int t = 1; t <= 3; ++t) {
         const TrackBuffer& b = model.trackBufferState(t);
         lines << QStringLiteral("  %1: %2")
                      .arg(t)
                      .arg(!b.preset ? QStringLiteral("(not preset)")
-                                    : quoted(b.text) +
-                                          (b.reverse ? QStringLiteral(" (written in reverse)") : QString()));
+                                    : trackText(b.text, b.reverse ? QStringLiteral(", written in reverse")
+                                                                  : QString()));
     }
 }
 
@@ -95,8 +101,12 @@ QString ledBuzzerLine(const UnitModel& model)
     // Every 5Ah names the colour; 20h leaves the buzzer or the LED as it was.
     if (!FindLedColour(static_cast<std::uint8_t>(codes.at(1))))
         return QStringLiteral("LED and buzzer: never set.");
-    return QStringLiteral("LED and buzzer: buzzer %1, LED %2 %3.")
-        .arg(operationText(codes.at(0), false), colourText(codes.at(1)), operationText(codes.at(2), true));
+    // A 5Ah that kept the LED's operation (20h) before any other set one names only the colour.
+    const QString ledOperation = FindAlertOperation(static_cast<std::uint8_t>(codes.at(2)))
+                                     ? QLatin1Char(' ') + operationText(codes.at(2), true)
+                                     : QStringLiteral(" (operation never set)");
+    return QStringLiteral("LED and buzzer: buzzer %1, LED %2%3.")
+        .arg(operationText(codes.at(0), false), colourText(codes.at(1)), ledOperation);
 }
 
 QString settingsLine(const UnitModel& model)

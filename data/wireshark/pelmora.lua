@@ -138,11 +138,13 @@ local flags_direction = Field.new("frame.packet_flags_direction")
 local request_of = {}
 local answer_of = {}
 local pending = {} -- { frame, command, time }
+local faulty = nil -- the newest request with a wrong block check or cut off
 
 function proto.init()
     request_of = {}
     answer_of = {}
     pending = {}
+    faulty = nil
 end
 
 local function to_unit()
@@ -154,12 +156,33 @@ local function to_unit()
     return d ~= nil and d.value == 2
 end
 
+-- The unit's text is read as the console reads it by default, in Windows-1252: 80h to 9Fh through
+-- this table (the five bytes it leaves out are shown as control bytes are), A0h and above as Latin-1.
+local cp1252_high = {
+    [0x80] = 0x20AC, [0x82] = 0x201A, [0x83] = 0x0192, [0x84] = 0x201E, [0x85] = 0x2026,
+    [0x86] = 0x2020, [0x87] = 0x2021, [0x88] = 0x02C6, [0x89] = 0x2030, [0x8A] = 0x0160,
+    [0x8B] = 0x2039, [0x8C] = 0x0152, [0x8E] = 0x017D, [0x91] = 0x2018, [0x92] = 0x2019,
+    [0x93] = 0x201C, [0x94] = 0x201D, [0x95] = 0x2022, [0x96] = 0x2013, [0x97] = 0x2014,
+    [0x98] = 0x02DC, [0x99] = 0x2122, [0x9A] = 0x0161, [0x9B] = 0x203A, [0x9C] = 0x0153,
+    [0x9E] = 0x017E, [0x9F] = 0x0178,
+}
+
+local function utf8_char(cp)
+    if cp < 0x800 then
+        return string.char(0xC0 + math.floor(cp / 64), 0x80 + cp % 64)
+    end
+    return string.char(0xE0 + math.floor(cp / 4096), 0x80 + math.floor(cp / 64) % 64, 0x80 + cp % 64)
+end
+
 local function printable(tvb)
     local s = {}
     for i = 0, tvb:len() - 1 do
         local b = tvb(i, 1):uint()
+        local cp = b >= 0xA0 and b or cp1252_high[b]
         if b >= 0x20 and b < 0x7F then
             s[#s + 1] = string.char(b)
+        elseif cp then
+            s[#s + 1] = utf8_char(cp)
         else
             s[#s + 1] = string.format("<%02X>", b)
         end
@@ -231,8 +254,18 @@ function proto.dissector(tvb, pinfo, root)
 
     if kind >= 2 then
         local text = ({ [2] = "ACK", [3] = "15h: Resend Request", [4] = "10h: Reject Response" })[kind]
-        if not pinfo.visited and not host and #pending > 0 then
-            local p = pending[#pending]
+        local p = pending[#pending]
+        -- A resend or reject of a request that came wrong answers that one, not an older one waiting.
+        if faulty and (not p or faulty.frame > p.frame) then
+            p = nil
+            if not pinfo.visited and not host then
+                request_of[pinfo.number] = faulty
+                if kind == 4 then
+                    answer_of[faulty.frame] = pinfo.number
+                end
+            end
+        end
+        if not pinfo.visited and not host and p then
             request_of[pinfo.number] = p
             if kind == 4 then
                 table.remove(pending)
@@ -297,6 +330,8 @@ function proto.dissector(tvb, pinfo, root)
             if #pending > 16 then
                 table.remove(pending, 1)
             end
+        elseif not pinfo.visited then
+            faulty = { frame = pinfo.number, command = command or 0, time = t }
         end
         if answer_of[pinfo.number] then
             tree:add(f.response_in, answer_of[pinfo.number])

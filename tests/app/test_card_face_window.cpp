@@ -360,6 +360,17 @@ private Q_SLOTS:
         QVERIFY(QDir(dir.path()).exists());
         QVERIFY(!face->saveTo(QStringLiteral("/dev/null"), &error));
         QVERIFY(!face->saveTo(dir.filePath(QStringLiteral("missing/face.png")), &error));
+        // A file nobody may write is kept as it was, also when root saves.
+        const QString readOnly = dir.filePath(QStringLiteral("kept.png"));
+        QFile kept(readOnly);
+        QVERIFY(kept.open(QIODevice::WriteOnly) && kept.write("old") == 3);
+        kept.close();
+        QVERIFY(kept.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        error.clear();
+        QVERIFY(!face->saveTo(readOnly, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("old"));
     }
 };
 

@@ -211,13 +211,6 @@ private Q_SLOTS:
         auto* send = d->findChild<QPushButton*>(QStringLiteral("CmdRawSend"));
         QApplication::setActiveWindow(d);
         QCOMPARE(f.window->focusWidget(), mainFocus);
-        // Tab leaves the data box forwards instead of typing a blank into it.
-        auto* data = d->findChild<QPlainTextEdit*>(QStringLiteral("TxtRawData"));
-        data->setFocus();
-        QTRY_VERIFY(data->hasFocus());
-        QTest::keyClick(data, Qt::Key_Tab);
-        QVERIFY(!data->hasFocus());
-        QVERIFY(data->toPlainText().isEmpty());
         send->setFocus();
         QTRY_VERIFY(send->hasFocus());
         // Send is disabled while its transaction runs; afterwards Enter must send again, not close.
@@ -228,6 +221,25 @@ private Q_SLOTS:
         QCOMPARE(f.port.writes.size(), 2);
         QVERIFY(d->isVisible());
         QCOMPARE(f.window->focusWidget(), mainFocus);
+    }
+
+    // Tab leaves the data box for the next control, as in the dialog's other boxes, and types nothing.
+    void rawPacketTabLeavesTheDataBox()
+    {
+        ConsoleFixture f;
+        f.window->findChild<QAction*>(QStringLiteral("Mnu_SendRawPacket"))->trigger();
+        auto* d = f.window->findChild<RawPacketDialog*>();
+        auto* data = d->findChild<QPlainTextEdit*>(QStringLiteral("TxtRawData"));
+        QApplication::setActiveWindow(d);
+        data->setFocus();
+        QTRY_VERIFY(data->hasFocus());
+        QTest::keyClicks(data, QStringLiteral("41"));
+        QTest::keyClick(data, Qt::Key_Tab);
+        QVERIFY(!data->hasFocus());
+        QCOMPARE(data->toPlainText(), QStringLiteral("41"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(data->hasFocus());
+        QCOMPARE(data->toPlainText(), QStringLiteral("41"));
     }
 
     void rawPacketSentBeforeTypingPausesIsWhatTheBoxHoldsNow()

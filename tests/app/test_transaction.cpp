@@ -337,6 +337,26 @@ private Q_SLOTS:
         QVERIFY(!f.port.isOpen());
     }
 
+    // GIVEN a line that delivers a whole answer and goes away in the same moment (a server answering,
+    // then closing) THEN the answer is decoded, and the loss is told after it as between transactions.
+    void wholeAnswerBeforeTheLossIsShown()
+    {
+        ConsoleFixture f;
+        const QByteArray answer = AnswerFrame(0x58, 0x20, "V1.0");
+        f.port.onWrite = [&](const QByteArray&) {
+            QTimer::singleShot(5, &f.port, [&] {
+                f.port.deliver(answer);
+                f.port.vanish(QStringLiteral("gone"));
+            });
+        };
+        f.window->SendCommand(QStringLiteral("0258035B"), 5000);
+        QVERIFY2(f.hints().endsWith(QStringLiteral("ROM Version: V1.0")), qPrintable(f.hints()));
+        QCOMPARE(f.response(), PortLostText(QStringLiteral("gone")));
+        QVERIFY(!f.port.isOpen());
+        f.window->SendCommand(QStringLiteral("0258035B"), 5000);
+        QCOMPARE(f.response(), PortClosedText(f.port.portName()));
+    }
+
     void longTimeOutIsAccepted()
     {
         ConsoleFixture f(1000);

@@ -524,6 +524,29 @@ private Q_SLOTS:
         QVERIFY2(saved.startsWith(csv ? "Time,Command," : "Time\tCommand\t"), saved.left(40).constData());
     }
 
+    // Enter on the table, where the keyboard works the rows, presses none of the window's buttons: it
+    // neither opens a file dialog nor clears or closes the log.
+    void enterOnTheTablePressesNoButton()
+    {
+        test::ScriptedDialogs dialogs;
+        TransactionLogWindow log(nullptr, &dialogs);
+        fill(log, 3);
+        log.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&log));
+        auto* view = log.findChild<QTableView*>(QStringLiteral("TransactionLogView"));
+        QApplication::setActiveWindow(&log);
+        view->setFocus();
+        QTRY_VERIFY(view->hasFocus());
+        QTest::keyClick(view, Qt::Key_Return);
+        QTest::keyClick(view, Qt::Key_Enter);
+        QVERIFY(dialogs.asked.isEmpty());
+        QVERIFY(log.isVisible());
+        QCOMPARE(log.model().rowCount(), 3);
+        // and no button takes Enter for itself when the focus passes over it.
+        for (QPushButton* b : log.findChildren<QPushButton*>())
+            QVERIFY2(!b->isDefault() && !b->autoDefault(), qPrintable(b->text()));
+    }
+
     // The window's log asks through the window's dialogs: the file name, then why it could not be written.
     void saveAsAsksThroughTheDialogService()
     {

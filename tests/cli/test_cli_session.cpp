@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -217,6 +218,35 @@ private Q_SLOTS:
         QVERIFY(cli.line().startsWith("ROM Version: "));
         ::kill(static_cast<pid_t>(cli.process.processId()), SIGINT);
         QCOMPARE(cli.finish(3000), 130);
+    }
+
+    // GIVEN a network server that takes the connection and never answers the line settings WHEN Ctrl+C
+    // comes while pelmora-cli waits for it THEN it ends at once with status 130, not after the time-out
+    // as a port that could not be opened.
+    void ctrlCWhileConnecting_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("one command") << QStringList{QStringLiteral("58")};
+        QTest::newRow("session") << QStringList{QStringLiteral("run"), QStringLiteral("-")};
+    }
+    void ctrlCWhileConnecting()
+    {
+        QFETCH(QStringList, args);
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        Cli cli(QStringList{QStringLiteral("--port"),
+                            QStringLiteral("rfc2217://127.0.0.1:%1").arg(silent.serverPort())} +
+                args);
+        QTRY_VERIFY(silent.hasPendingConnections());
+        QTest::qWait(kSettleMs);
+        QElapsedTimer clock;
+        clock.start();
+        ::kill(static_cast<pid_t>(cli.process.processId()), SIGINT);
+        QCOMPARE(cli.finish(3000), 130);
+        // Far below the 5 s the server is given to answer.
+        QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(cli.err.contains("interrupted; nothing further was sent"), cli.err.constData());
+        QVERIFY2(!cli.err.contains("Cannot open"), cli.err.constData());
     }
 
     // Under --json every error is also one object on standard output; the exit status is unchanged.

@@ -385,13 +385,21 @@ private Q_SLOTS:
             EXPECT_OK(b.answered(r.code, hex(r.packet), QLatin1String(r.label) + expected));
         }
 
-        const QString reversed =
-            presets.first() == 0x35 ? QStringLiteral(" (written in reverse)") : QString();
+        // The unit names every track text with its length, and a reverse preset as such.
+        const auto tracks = [](const QStringList& lines, const QString& more) {
+            QString shown;
+            for (int t = 0; t < 3; ++t)
+                shown += QStringLiteral("\n  %1: \"%2\" (%3 characters%4)")
+                             .arg(t + 1)
+                             .arg(lines.at(t))
+                             .arg(lines.at(t).size())
+                             .arg(more);
+            return shown;
+        };
+        const QString reversed = presets.first() == 0x35 ? QStringLiteral(", written in reverse") : QString();
         EXPECT_OK(b.unitShows(QStringLiteral("the track commands"),
-                              {QStringLiteral("Card tracks:\n  1: \"%1\"\n  2: \"%2\"\n  3: \"%3\"")
-                                   .arg(onCard.at(0), onCard.at(1), onCard.at(2)),
-                               QStringLiteral("Track buffers:\n  1: \"%1\"%4\n  2: \"%2\"%4\n  3: \"%3\"%4")
-                                   .arg(buffers.at(0), buffers.at(1), buffers.at(2), reversed)}));
+                              {QStringLiteral("Card tracks:") + tracks(onCard, QString()),
+                               QStringLiteral("Track buffers:") + tracks(buffers, reversed)}));
     }
 
     // 32h writes only a card that is in the unit; 31h would wait for one.

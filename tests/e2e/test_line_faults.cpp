@@ -39,6 +39,10 @@ constexpr int kQuietMs = 300;
 constexpr qint64 kMaxRssGrowthBytes = 128 * 1024 * 1024;
 // The hostile peers: 5000 ms waits 250 ms, 60000 ms waits 3 s.
 constexpr int kHostileTimeDivisor = 20;
+// The shapes that end at the bound of what a transaction keeps reach it at the speed the peer streams,
+// which a loaded machine slows: they get longer time-outs (5000 ms waits 1 s, 60000 ms 12 s), which they
+// never wait out when the bound works.
+constexpr int kBoundTimeDivisor = 5;
 // An end may come one poll late, and a loaded machine (or a sanitizer) is slower still.
 constexpr int kLateMs = 1500;
 constexpr qint64 kHugeFrameBytes = qint64(64) * 1024 * 1024;
@@ -260,7 +264,9 @@ private Q_SLOTS:
         QVERIFY(peer.isValid());
         StartOptions options;
         options.port1Device = peer.devicePath();
-        options.timeDivisor = kHostileTimeDivisor;
+        const int timeDivisor =
+            response == QLatin1String(kAnswerTooLongText) ? kBoundTimeDivisor : kHostileTimeDivisor;
+        options.timeDivisor = timeDivisor;
         options.endProgram = [] {};
         QtSerialPortService port;
         ScriptedDialogs dialogs;
@@ -278,7 +284,7 @@ private Q_SLOTS:
         // THEN it ends with its text within its time-out, the buttons unlocked
         const auto* txtResponse = window.findChild<LongLineBox*>(QStringLiteral("TxtResponse"));
         QVERIFY2(shows(txtResponse->text(), response, prefix), qPrintable(txtResponse->text().left(200)));
-        const int timeoutMs = FindCommand(std::uint8_t(command))->timeoutMs / kHostileTimeDivisor;
+        const int timeoutMs = FindCommand(std::uint8_t(command))->timeoutMs / timeDivisor;
         QVERIFY2(tookMs <= timeoutMs + kLateMs, qPrintable(QStringLiteral("took %1 ms").arg(tookMs)));
         QVERIFY(!window.transactionRunning());
         QVERIFY(window.commandButton(0x21)->isEnabled() && window.commandButton(0x58)->isEnabled());

@@ -378,12 +378,16 @@ void TestLineMonitorE2e::captureReadsBackInTshark()
     if (tshark.isEmpty())
         QSKIP("tshark is not installed");
     Session s;
-    QVERIFY(s.start({QStringLiteral("--resend"), QStringLiteral("1")}));
+    // A ROM version with letters beyond ASCII, which the capture must show as the records do.
+    QVERIFY(s.start({QStringLiteral("--resend"), QStringLiteral("1"), QStringLiteral("--rom-version"),
+                     QStringLiteral("V\u00e9r \u00b1 \u00ff")}));
     {
         Host host(s.link);
         host.transact(packet("58"));
         host.transact(packet("5A", "123"));
         host.transact(packet("21"));
+        host.write(packet("59")); // asked for again, and left waiting
+        QTest::qWait(kQuietMs);
         host.write(QByteArray("\x02\x40\x03\x00", 4)); // a wrong block check
         QTest::qWait(kQuietMs);
     }
@@ -434,12 +438,20 @@ void TestLineMonitorE2e::captureReadsBackInTshark()
     QVERIFY2(!lines.filter(QStringLiteral("|123|Buzzer: 1;LED colour: 2;LED operation: 3|")).isEmpty(),
              qPrintable(lines.join(QLatin1Char('\n'))));
     QVERIFY(lines.filter(QStringLiteral("|bad|")).size() == 1);
+    QVERIFY2(!lines.filter(QStringLiteral("|ROM Version: V\u00e9r \u00b1 \u00ff|")).isEmpty(),
+             qPrintable(lines.join(QLatin1Char('\n'))));
+    // The unit's resend of the wrong frame answers that frame, not the request still waiting before it.
+    const qsizetype wrong = lines.indexOf(lines.filter(QStringLiteral("|bad|")).first());
+    QVERIFY(wrong + 1 < records.size());
+    QCOMPARE(records.at(wrong + 1).value("kind").toString(), QStringLiteral("resend"));
+    QCOMPARE(records.at(wrong + 1).value("request").toString(), QStringLiteral("02400300"));
+    QCOMPARE(lines.at(wrong + 1).split(QLatin1Char('|')).at(10), QString::number(wrong + 1));
 }
 
 void TestLineMonitorE2e::relayAtLineSpeedLosesNothing()
 {
     // GIVEN a unit's line of the test's own (the master of a pseudo-terminal) behind the monitor
-    const int unit = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    const int unit = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); // gone when closed here
     QVERIFY(unit >= 0 && grantpt(unit) == 0 && unlockpt(unit) == 0);
     const QString unitDevice = QString::fromLocal8Bit(ptsname(unit));
     QTemporaryDir dir;
@@ -482,9 +494,14 @@ void TestLineMonitorE2e::relayAtLineSpeedLosesNothing()
     }());
     QCOMPARE(host.received, fromUnit);
     QCOMPARE(unitGot, toUnit);
-    monitor.terminate();
-    QVERIFY(monitor.waitForFinished(kStartMs));
+    // AND when the unit's line goes away, the monitor says so, naming the device once, and ends
     ::close(unit);
+    QVERIFY(monitor.waitForFinished(kStartMs));
+    QCOMPARE(monitor.exitCode(), 3);
+    const QString told = QString::fromLocal8Bit(monitor.readAllStandardError());
+    QVERIFY2(told.contains(QStringLiteral("lost: %1: the device was removed").arg(unitDevice)) &&
+                 told.count(unitDevice) == 2, // in the line that says what is relayed, and here
+             qPrintable(told));
 }
 
 void TestLineMonitorE2e::tapListensToBothPortsAndSendsNothing()

@@ -117,6 +117,29 @@ private Q_SLOTS:
         QCOMPARE(notices.count(), raw ? 1 : 0);
     }
 
+    // GIVEN the console opening the server WHEN the server has not yet taken the connection (nor, over
+    // rfc2217, answered the settings) THEN the menu bar's corner says it is connecting, then names the
+    // device alone once it carries data; AND once more after a loss and a line speed chosen.
+    void connectingIsShownUntilTheLineCarriesData()
+    {
+        ServedUnit served;
+        QVERIFY(served.start());
+        const QString url = served.server.url();
+        Console c(url, 10);
+        const QString connecting = QStringLiteral("Port: %1 (connecting)").arg(url);
+        QCOMPARE(c.text("LblPortInUse"), connecting);
+        QTRY_COMPARE(c.text("LblPortInUse"), QStringLiteral("Port: ") + url);
+        c.click(0x58);
+        QVERIFY2(c.hints().endsWith(kRomLine), qPrintable(c.hints()));
+
+        served.server.kill();
+        QTRY_COMPARE(c.text("LblPortInUse"), QStringLiteral("Port: %1 (closed)").arg(url));
+        QVERIFY(served.server.restart());
+        c.menu("Mnu_9600");
+        QCOMPARE(c.text("LblPortInUse"), connecting);
+        QTRY_COMPARE(c.text("LblPortInUse"), QStringLiteral("Port: ") + url);
+    }
+
     // GIVEN 21h waiting for a card (its full 20 s time-out) WHEN the server goes away THEN the
     // transaction ends at once as a lost port, reported once; AND once the server is back, choosing a line
     // speed reconnects and 58h is answered.

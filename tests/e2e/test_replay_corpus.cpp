@@ -134,6 +134,7 @@ private Q_SLOTS:
     void consoleReplays();
     void changedRequestIsToldAndNotAnswered();
     void cutFileReplaysUpToTheCut();
+    void fileWithoutRecordsIsRefused();
     void recordedPausesAreScaled_data();
     void recordedPausesAreScaled();
     void decodeShowsTheSessionAgain();
@@ -256,17 +257,21 @@ void TestReplayCorpus::changedRequestIsToldAndNotAnswered()
     changed.insert(QStringLiteral("request"), FramePacket(QStringLiteral("59"), {}));
     std::vector<QJsonObject> requests{changed};
     const std::vector<QJsonObject> recorded = transactionsOf(readSession(path));
-    requests.push_back(recorded.front());
-    // THEN it gets no answer, the recorded 58h after it does, and the unit tells both packets
+    requests.insert(requests.end(), recorded.begin(), recorded.end());
+    // THEN it gets no answer, the recorded ones after it do, and the unit tells both packets
     QCOMPARE(runCli(unit.devicePath(), requests, {}, 300),
-             (QStringList{QStringLiteral("Time up!"), expectedLines(path).constFirst()}));
+             QStringList{QStringLiteral("Time up!")} + expectedLines(path));
     QCOMPARE(unitEnd(unit), 1);
     const QString out = unit.output();
     QVERIFY2(out.contains(QLatin1String(
                  "Not answered: the host sent 02 59 03 5A where the recording has 02 58 03 5B.")),
              qPrintable(out));
-    QVERIFY2(out.contains(QLatin1String("Replayed 1 of 4 answers")), qPrintable(out));
+    QVERIFY2(out.contains(QLatin1String("Replayed 4 of 4 answers")), qPrintable(out));
     QVERIFY2(out.contains(QLatin1String("1 requests differed")), qPrintable(out));
+    // All of it was played, and the end says why it still failed.
+    QVERIFY2(out.contains(QLatin1String(
+                 "The whole recording was replayed, but the host sent a request that differed.")),
+             qPrintable(out));
 }
 
 void TestReplayCorpus::cutFileReplaysUpToTheCut()
@@ -298,6 +303,23 @@ void TestReplayCorpus::cutFileReplaysUpToTheCut()
     QVERIFY2(said.contains(QLatin1String("The last line of the recording was cut")), qPrintable(said));
     QVERIFY2(said.contains(QLatin1String("Replayed 2 of 2 answers")), qPrintable(said));
     QVERIFY2(said.contains(QLatin1String("came after the end of the recording")), qPrintable(said));
+}
+
+void TestReplayCorpus::fileWithoutRecordsIsRefused()
+{
+    // GIVEN a file that holds no record at all, such as the unit's own traffic log
+    const QString path = m_tmp.filePath(QStringLiteral("traffic.log"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<- 58h\n-> 06 02 58 20 56 31 03 2F\n");
+    file.close();
+    // WHEN it is given to replay, THEN the unit refuses it as a file it cannot read, and opens no line
+    QProcess unit;
+    unit.start(QStringLiteral(PELMORA_UNIT_PATH), {QStringLiteral("--replay"), path});
+    QVERIFY(unit.waitForFinished(kProcessWaitMs));
+    QCOMPARE(unit.exitCode(), 2);
+    QCOMPARE(unit.readAllStandardOutput(), QByteArray());
+    QVERIFY(unit.readAllStandardError().contains("holds no recorded session"));
 }
 
 void TestReplayCorpus::recordedPausesAreScaled_data()

@@ -112,7 +112,19 @@ void TestLineDecoder::framesEachDirection_data()
         << QStringList{">02 40 03 43", "<06 02 40 20 03 00", "~"}
         << "> request 40 ok; < ack 40 ok for 40; < answer 40 bad BCC for 40";
     QTest::newRow("the unit's resend waits for the wrong request it answers, which began first")
-        << QStringList{">02 40 03 00", "<15", "~"} << "> request 40 bad BCC; < resend resend";
+        << QStringList{">02 40 03 00", "<15", "~"} << "> request 40 bad BCC; < resend 40 resend for 40";
+    QTest::newRow("a resend answers the wrong request, not an older one still waiting")
+        << QStringList{">02 58 03 5B", "<15", ">02 5A 31 03 00", "<15", "~", ">02 59 03", "~", "<10"}
+        << "> request 58 ok; < resend 58 resend for 58; > request 5A bad BCC; < resend 5A resend for 5A; "
+           "> request 59 cut off; < reject 59 reject for 59";
+    QTest::newRow("a wrong block check ends when the unit asks again, and the request sent again is its own")
+        << QStringList{">02 40 03 00", "<15", ">02 40 03 43", "<06 02 40 20 03 63"}
+        << "> request 40 bad BCC; < resend 40 resend for 40; > request 40 ok; < ack 40 ok for 40; "
+           "< answer 40 ok for 40 \"20h: Normal Status\"";
+    QTest::newRow("an answer with a wrong block check ends when the host speaks")
+        << QStringList{">02 58 03 5B", "<06 02 58 20 56 03 00", ">02 58 03 5B", "<06 02 58 20 56 03 2D"}
+        << "> request 58 ok; < ack 58 ok for 58; < answer 58 bad BCC for 58; > request 58 ok; "
+           "< ack 58 ok for 58; < answer 58 ok for 58 \"ROM Version: V\"";
     QTest::newRow("frame cut off before ETX")
         << QStringList{">02 41 30 2C", "~", ">02 40 03 43"} << "> request 41 cut off; > request 40 ok";
     QTest::newRow("another status") << QStringList{">02 22 03 21", "<06 02 22 22 41 03 42"}

@@ -42,7 +42,12 @@ struct ScriptedUnit {
                 return;
             }
             if (vanish) {
-                QTimer::singleShot(5, &port, [this] { port.vanish(QStringLiteral("gone")); });
+                // With an answer: all of it, and the line gone in the same turn.
+                QTimer::singleShot(5, &port, [this] {
+                    if (!answer.isEmpty())
+                        port.deliver(answer);
+                    port.vanish(QStringLiteral("gone"));
+                });
                 return;
             }
             if (answer.isEmpty())
@@ -148,6 +153,12 @@ private Q_SLOTS:
         QTest::newRow("lost port") << k21 << QByteArray() << 1 << 0 << true << true
                                    << TransactionEnd::PortLost << QStringLiteral("Port lost (gone).")
                                    << QString() << -1;
+        QTest::newRow("whole answer, then the port lost at once")
+            << k58 << rom << 1 << 0 << true << true << TransactionEnd::Complete << romShown
+            << QStringLiteral("ROM Version: V1.0") << 0x20;
+        QTest::newRow("part of an answer, then the port lost at once")
+            << k58 << rom.left(5) << 1 << 0 << true << true << TransactionEnd::PortLost
+            << QStringLiteral("Port lost (gone).") << QString() << -1;
         QTest::newRow("closed port") << k21 << QByteArray() << 1 << 0 << false << false
                                      << TransactionEnd::PortClosed
                                      << QStringLiteral("Port /dev/ttyS0 is closed.") << QString() << -1;

@@ -115,12 +115,14 @@ public:
     Answer answer = [](std::uint8_t, const QByteArray& value) { return std::optional<QByteArray>(value); };
     QByteArray data;         // data bytes received
     QList<QByteArray> asked; // settings asked for: command byte, then the value
+    QByteArray wire;         // every byte received, as it came
     QTcpSocket* m_client = nullptr;
 
 private:
     void onRead()
     {
         const QByteArray bytes = m_client->readAll();
+        wire += bytes;
         if (!m_telnet) {
             data += bytes;
             return;
@@ -143,11 +145,13 @@ private:
     Decoder m_decoder;
 };
 
-// An RFC 2217 server that agrees to the settings and then turns hostile: it sends flood over and over
-// and never reads again. On a thread of its own, so the test's thread is the console's alone.
+// An RFC 2217 server that agrees to the settings (or, told so, never answers them) and then turns
+// hostile: it sends flood over and over and never reads again. On a thread of its own, so the test's
+// thread is the console's alone.
 class HostileTelnetServer {
 public:
-    explicit HostileTelnetServer(QByteArray flood) : m_flood(std::move(flood))
+    explicit HostileTelnetServer(QByteArray flood, bool answersSettings = true)
+        : m_flood(std::move(flood)), m_answersSettings(answersSettings)
     {
         m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
         // Small buffers on the server's side: what the port sends fills them soon.
@@ -208,7 +212,7 @@ private:
             return;
         Decoder decoder;
         decoder.setBinary(true);
-        for (int answered = 0; answered < 4 && !m_stop;) {
+        for (int answered = m_answersSettings ? 0 : 4; answered < 4 && !m_stop;) {
             if (!waitFor(m_fd, POLLIN))
                 continue;
             char buf[4096];
@@ -245,6 +249,7 @@ private:
     }
 
     QByteArray m_flood;
+    bool m_answersSettings;
     int m_listen = -1;
     int m_fd = -1;
     quint16 m_port = 0;
@@ -452,6 +457,24 @@ private Q_SLOTS:
         QCOMPARE(got, allByteValues());
     }
 
+    // GIVEN an rfc2217 port opened and not yet connected WHEN a line speed is chosen before the
+    // connection is made THEN the server still gets this end's offers first, then the speed chosen last.
+    void settingsChangedWhileConnectingKeepTheOffers()
+    {
+        ScriptedServer server(true);
+        QtSerialPortService port;
+        port.setPortName(server.url());
+        QVERIFY(port.open());
+        QVERIFY(port.setSettings(QStringLiteral("19200,N,8,1")));
+        QTRY_VERIFY(port.isReady());
+        for (const std::uint8_t option : {kOptBinary, kOptSuppressGoAhead, kOptComPort})
+            QVERIFY2(server.wire.startsWith(Command(kWill, kOptBinary)) &&
+                         server.wire.contains(Command(kWill, option)),
+                     server.wire.toHex(' ').constData());
+        QCOMPARE(server.asked.size(), 4);
+        QCOMPARE(server.asked.at(0), QByteArray("\x01\x00\x00\x4B\x00", 5));
+    }
+
     // A refused setting closes the port as one that cannot be opened would be, and is reported once.
     void refusedSettingClosesThePort_data()
     {
@@ -573,6 +596,28 @@ private Q_SLOTS:
         QVERIFY(port.isReady());
         const QByteArray sent = peer.stopAndReadTheRest();
         QCOMPARE(sent.count(Command(kDont, 200)), 1);
+    }
+
+    // GIVEN an rfc2217 server that sends data without pause and never answers the settings WHEN the port
+    // waits for it to become ready, with nobody reading yet THEN what it sent is not kept, and the port is
+    // lost with the settings' time-out.
+    void dataBeforeTheSettingsAreAnsweredIsNotKept()
+    {
+        HostileTelnetServer peer(QByteArray(4096, 'A'), false);
+        QtSerialPortService port;
+        port.setConnectTimeoutMs(1000);
+        port.setPortName(peer.url());
+        QSignalSpy lost(&port, &SerialPortService::lost);
+        const qint64 heldBefore = HeldKiB();
+        QVERIFY(port.open());
+        QVERIFY(!port.waitUntilReady());
+        const qint64 grown = HeldKiB() - heldBefore;
+        QVERIFY2(grown < 64 * 1024, qPrintable(QString::number(grown)));
+        QCOMPARE(lost.count(), 1);
+        QVERIFY2(lost.at(0).at(0).toString().endsWith(
+                     QStringLiteral("the server did not answer the line settings 9600,N,8,1 within 1 s")),
+                 qPrintable(lost.at(0).at(0).toString()));
+        QVERIFY(port.readAll().isEmpty());
     }
 
     // A request far above the bound, written whole and then byte by byte as a resend is, goes out to a

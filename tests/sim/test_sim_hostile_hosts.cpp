@@ -59,11 +59,21 @@ public:
                 ::close(fd);
     }
 
-    bool start(const QStringList& options)
+    // terminalInput: the console reads a terminal, as when pelmora-unit is started from a shell; the test
+    // types on its other end.
+    bool start(const QStringList& options, bool terminalInput = false)
     {
-        int in[2];
+        int in[2] = {-1, -1};
         int out[2];
-        if (::pipe(in) != 0 || ::pipe(out) != 0)
+        if (terminalInput) {
+            in[1] = posix_openpt(O_RDWR | O_NOCTTY);
+            if (in[1] < 0 || grantpt(in[1]) != 0 || unlockpt(in[1]) != 0)
+                return false;
+            in[0] = ::open(ptsname(in[1]), O_RDONLY | O_NOCTTY);
+        } else if (::pipe(in) != 0) {
+            return false;
+        }
+        if (in[0] < 0 || ::pipe(out) != 0)
             return false;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -311,6 +321,30 @@ private Q_SLOTS:
             first.send(QByteArray("\x02\x58", 2));
         }
         QVERIFY(unit.readUntil("The host closed the line", 5000).contains("thrown away"));
+        expectTheNextHostAnsweredAndACleanQuit(unit);
+    }
+
+    // GIVEN the console on a terminal, WHEN the operator types Ctrl-D there
+    // THEN the unit goes on reading what is typed next, unless --exit-on-eof asks it to end.
+    void ctrlDAtATerminal_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("the console goes on") << QStringList{} << false;
+        QTest::newRow("--exit-on-eof ends the unit") << QStringList{QStringLiteral("--exit-on-eof")} << true;
+    }
+    void ctrlDAtATerminal()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(bool, ends);
+        RawUnit unit;
+        QVERIFY(unit.start(options, true));
+        unit.consoleBytes("\x04");
+        QCOMPARE(unit.endsCleanly(ends ? 3000 : 300), ends);
+        if (ends)
+            return;
+        unit.console("status");
+        QVERIFY(unit.readUntil("Card: no card", 3000).contains("Card: no card"));
         expectTheNextHostAnsweredAndACleanQuit(unit);
     }
 

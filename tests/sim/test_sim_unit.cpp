@@ -78,6 +78,16 @@ UnitSettings settingsFrom(const QString& flags)
     return s;
 }
 
+// The outcome of the last of the steps, on a fresh unit.
+Outcome runSteps(const QString& flags, const QStringList& steps)
+{
+    UnitModel model(settingsFrom(flags));
+    Outcome out;
+    for (const QString& step : steps)
+        out = runStep(model, step);
+    return out;
+}
+
 QString repeat(const char* text, int times)
 {
     return QString::fromLatin1(text).repeated(times);
@@ -332,11 +342,59 @@ private Q_SLOTS:
         QFETCH(QString, flags);
         QFETCH(QStringList, steps);
         QFETCH(QString, last);
-        UnitModel model(settingsFrom(flags));
-        Outcome out;
-        for (const QString& step : steps)
-            out = runStep(model, step);
-        QCOMPARE(describe(out.replies), last);
+        QCOMPARE(describe(runSteps(flags, steps).replies), last);
+    }
+
+    // GIVEN data the unit refuses, WHEN it answers, THEN its note tells the operator why.
+    void refusalSaysWhy_data()
+    {
+        QTest::addColumn<QString>("flags");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("note"); // of the last step
+
+        QTest::newRow("track character")
+            << "" << QStringList{"3C 12A"} << "3Ch answers 34h: the character 41h is not one of 30h - 3Eh.";
+        QTest::newRow("track length") << "" << QStringList{"3B " + repeat("A", 77)}
+                                      << "3Bh answers 51h: 77 characters are more than the 76 of track 1.";
+        QTest::newRow("blank track") << "card" << QStringList{"26"}
+                                     << "26h answers 32h: track 2 of the card is blank.";
+        QTest::newRow("blank track once the card came")
+            << "" << QStringList{"23", "insert"}
+            << "Card inserted; 23h goes on. 23h answers 32h: track 3 of the card is blank.";
+        QTest::newRow("print position")
+            << "" << QStringList{"41 1,480,0,x"}
+            << "41h answers 51h: X 480, Y 0 is off the card (horizontal: X 0-479, Y 0-319).";
+        QTest::newRow("print header")
+            << "" << QStringList{"41 0,1"} << "41h answers 41h: fewer than 4 comma-separated fields.";
+        QTest::newRow("internal image the unit lacks")
+            << "" << QStringList{"42 0,1,1,77"}
+            << "42h answers the bare reject 10h: the unit holds no internal image 77.";
+        QTest::newRow("image dots") << "" << QStringList{"43 0,0,FFF"}
+                                    << "43h answers 4Ch: the dots are not pairs of hex digits.";
+        QTest::newRow("image too large") << "" << QStringList{"4D 0,0,6," + repeat("00", 6)}
+                                         << "4Dh answers 4Ch: 1 x 48 dots is larger than 40 x 40.";
+        QTest::newRow("image off the area") << "" << QStringList{"4D 475,0,1," + repeat("00", 10)}
+                                            << "4Dh answers the bare reject 10h: X 475 and band 0 with 10 x "
+                                               "8 dots pass the 480 x 320 dot area.";
+        QTest::newRow("character number")
+            << "" << QStringList{"44 0,12," + repeat("00", 72)}
+            << "44h answers 4Ch: the registration number \"12\" is not one of 0-F.";
+        QTest::newRow("barcode too long") << "" << QStringList{"4E 0,47,2,12345678901"}
+                                          << "4Eh answers 51h: Code 39 takes at most 10 characters, not 11.";
+        QTest::newRow("barcode heights") << "" << QStringList{"4E 9,4,2,1"}
+                                         << "4Eh answers 41h: the start Y 9 is not smaller than the end Y 4.";
+        QTest::newRow("LED and buzzer")
+            << "" << QStringList{"5A 999"}
+            << "5Ah answers 41h: the data is not a buzzer, an LED colour and an LED "
+               "operation code.";
+        QTest::newRow("accepted: no note") << "" << QStringList{"3C 12"} << "";
+    }
+    void refusalSaysWhy()
+    {
+        QFETCH(QString, flags);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, note);
+        QCOMPARE(runSteps(flags, steps).note, note);
     }
 
     // The unit knows exactly the commands of the console's catalogue, each once.
@@ -362,6 +420,7 @@ private Q_SLOTS:
                                    QStringLiteral("43 7,1,0180"),
                                    "44 0,3,FF" + repeat("00", 71),
                                    QStringLiteral("3B HELLO"),
+                                   QStringLiteral("36 ab"),
                                    QStringLiteral("31 1"),
                                    QStringLiteral("5A 322"),
                                    QStringLiteral("91 AB"),
@@ -369,17 +428,25 @@ private Q_SLOTS:
         for (const QString& step : steps)
             QCOMPARE(runStep(model, step).replies.front().status, status::kNormal);
         const QString report = StatusReport(model);
-        for (const char* expected :
-             {"41h text at X 0, Y 47 (vertical, added writing): \"Test Print\"",
-              "42h internal image 5 at X 10, Y 20 (horizontal, overwrite)",
-              "4Eh Code 128, set B, Y 0 to 47: \"2111\"", "43h line at X 7, band 1", "double-byte 24 dot 3",
-              "1: \"HELLO\"", "Counters: transport 1, print 1", "buzzer 1 cycle, LED red flashing",
-              "91h setting A = \"B\"", "held at the front idle position"})
+        for (const char* expected : {"41h text at X 0, Y 47 (vertical, added writing): \"Test Print\"",
+                                     "42h internal image 5 at X 10, Y 20 (horizontal, overwrite)",
+                                     "4Eh Code 128, set B, Y 0 to 47: \"2111\"", "43h line at X 7, band 1",
+                                     "double-byte 24 dot 3", "Card tracks:\n  1: \"HELLO\" (5 characters)\n",
+                                     "Track buffers:\n  1: \"HELLO\" (5 characters)\n  2: \"ab\" (2 "
+                                     "characters, written in reverse)\n",
+                                     "Counters: transport 1, print 1", "buzzer 1 cycle, LED red flashing",
+                                     "91h setting A = \"B\"", "held at the front idle position"})
             QVERIFY2(report.contains(QLatin1String(expected)), expected);
         // The 43h column 01h 80h: dot row 0 and dot row 15 set.
         QVERIFY(report.contains(QStringLiteral("\n    #\n    .\n")));
         QCOMPARE(model.printedFace().size(), 4);
         QCOMPARE(model.printCount(), 1u);
+
+        // A first 5Ah that keeps the buzzer and the LED's operation sets only the colour.
+        UnitModel fresh;
+        fresh.request(0x5A, " 1 ");
+        QVERIFY(StatusReport(fresh).contains(
+            QLatin1String("LED and buzzer: buzzer never set, LED green (operation never set).")));
     }
 
     void eraseThenPrintReplacesTheFace()
