@@ -2,10 +2,20 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+
+#include <utility>
 
 namespace pelmora {
 
 namespace {
+
+// How long a text waits for the keyboard's window to settle (a window manager makes the main window active
+// again after a composer closed, at times through another window first), and how often it looks.
+constexpr int kSettleMaxMs = 1000;
+constexpr int kSettlePollMs = 20;
 
 class AnnouncerAccessible final : public QAccessibleWidget {
 public:
@@ -46,6 +56,22 @@ Announcer::Announcer(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     hide();
+    m_showTimer = new QTimer(this);
+    m_showTimer->setSingleShot(true);
+    connect(m_showTimer, &QTimer::timeout, this, &Announcer::showPending);
+    window()->installEventFilter(this);
+}
+
+bool Announcer::eventFilter(QObject* watched, QEvent* event)
+{
+    // A text already spoken must not be spoken again when the window is shown again (it is hidden while a
+    // composer is open): a child left shown becomes showing with its window, which a screen reader speaks.
+    if (watched == window() && event->type() == QEvent::Hide && QAccessible::isActive() &&
+        m_pending.isEmpty())
+        hide();
+    if (watched == window() && event->type() == QEvent::Show)
+        m_windowShown.start();
+    return QWidget::eventFilter(watched, event);
 }
 
 void Announcer::announce(const QString& text)
@@ -60,12 +86,36 @@ void Announcer::announce(const QString& text)
             show();
         return;
     }
-    // Hidden and shown again: a screen reader speaks a notification when it appears.
-    hide();
-    m_text = text;
-    QAccessibleEvent nameChanged(this, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&nameChanged);
-    show();
+    // Shown once control is back in the event loop, after whatever the code that ran the transaction does
+    // next (a dialog giving the focus back to its Send button), and once a window is active again. A
+    // screen reader flooded with events (the buttons' lock and unlock are some 90) drops every queued
+    // notification when a focus change arrives: the focus change first, the notification after it is
+    // spoken.
+    if (m_pending.isEmpty())
+        m_pendingSince.start();
+    m_pending.append(text);
+    m_showTimer->start(0);
+}
+
+void Announcer::showPending()
+{
+    // Its window shown again just now is about to be made active; a window that stayed shown may leave the
+    // keyboard with another one (the raw packet dialog).
+    const bool reshown = m_windowShown.isValid() && m_windowShown.elapsed() < kSettleMaxMs;
+    const bool settled =
+        window()->isVisible() && (window()->isActiveWindow() || (QApplication::activeWindow() && !reshown));
+    if (!settled && m_pendingSince.elapsed() < kSettleMaxMs) {
+        m_showTimer->start(kSettlePollMs);
+        return;
+    }
+    // Hidden and shown again for each text: a screen reader speaks a notification when it appears.
+    for (const QString& text : std::exchange(m_pending, {})) {
+        hide();
+        m_text = text;
+        QAccessibleEvent nameChanged(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&nameChanged);
+        show();
+    }
 }
 
 } // namespace pelmora

@@ -3,8 +3,12 @@
 // appears (Orca does so for any application), wherever the focus is.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+
+class QTimer;
 
 namespace pelmora {
 
@@ -17,8 +21,17 @@ public:
     void announce(const QString& text);
     [[nodiscard]] QString text() const { return m_text; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void showPending();
+
     QString m_text;
+    QStringList m_pending;
+    QTimer* m_showTimer = nullptr;
+    QElapsedTimer m_pendingSince;
+    QElapsedTimer m_windowShown;
 };
 
 } // namespace pelmora

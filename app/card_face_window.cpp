@@ -113,6 +113,9 @@ CardFaceWindow::CardFaceWindow(CardFace& model, DialogService& dialogs, QWidget*
     scroll->setObjectName(QStringLiteral("CardFaceScroll"));
     scroll->setWidget(m_view);
     scroll->setAlignment(Qt::AlignCenter);
+    // A focus stop of its own (its arrow keys scroll a zoomed face): named, or a screen reader says nothing.
+    scroll->setAccessibleName(QStringLiteral("Card face view"));
+    scroll->setAccessibleDescription(QStringLiteral("The arrow keys scroll the picture."));
 
     auto* zoomLabel = new QLabel(QStringLiteral("&Zoom:"));
     m_zoom = new QComboBox;

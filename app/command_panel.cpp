@@ -120,6 +120,9 @@ void CommandPanel::transactionBegun(int depth)
     if (!focused)
         focused = m_client.window()->focusWidget();
     m_focusBefore.append(depth > 1 ? nullptr : focused);
+    if (depth == 1)
+        m_windowFocusBefore =
+            focused && focused->window() == m_client.window() ? nullptr : m_client.window()->focusWidget();
     // While it waits, Space or Enter on the focused control must not send another command (a second Space
     // on a slow command would otherwise reset the unit): the focus rests on the cancel of a card wait or
     // on a control that sends nothing, and comes back afterwards. A nested command leaves it on the
@@ -140,6 +143,9 @@ void CommandPanel::giveFocusBack()
     if (focusBefore && focusBefore->isEnabled() && focusBefore->isVisible() &&
         focusBefore->window() == m_client.window())
         focusBefore->setFocus(Qt::OtherFocusReason);
+    // Given back as the window's focus widget, without taking the keyboard from the other window.
+    if (m_focusBefore.isEmpty() && m_windowFocusBefore && m_windowFocusBefore->isEnabled())
+        m_windowFocusBefore->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace pelmora

@@ -54,6 +54,9 @@ private:
     QPointer<QWidget> m_restWhileWaiting;
     // Where the keyboard focus was when each running transaction started, innermost last.
     QList<QPointer<QWidget>> m_focusBefore;
+    // The window's own focus widget while the keyboard is in another window (the raw packet dialog):
+    // locking it would hand the window's focus on to the next usable button.
+    QPointer<QWidget> m_windowFocusBefore;
     QElapsedTimer m_sinceBegun;          // since the outermost running transaction began
     QTimer* m_lockedLookTimer = nullptr; // shows the locked look once a transaction has lasted a while
 };

@@ -224,10 +224,17 @@ LineMonitorWindow::LineMonitorWindow(QWidget* parent, DialogService* dialogs)
     m_text->setPlaceholderText(QStringLiteral("Text"));
     m_text->setAccessibleName(QStringLiteral("Text"));
     auto* filters = new QHBoxLayout;
-    filters->addWidget(new QLabel(QStringLiteral("Show:"), this));
-    filters->addWidget(m_command, 2);
-    filters->addWidget(m_outcome, 1);
-    filters->addWidget(m_text, 2);
+    // Each filter has a label of its own as its buddy: a combo box's own accessible name is its current
+    // item, and a screen reader names it by the label that points at it.
+    const auto addFilter = [&](const QString& caption, QWidget* box, int stretch) {
+        auto* label = new QLabel(caption, this);
+        label->setBuddy(box);
+        filters->addWidget(label);
+        filters->addWidget(box, stretch);
+    };
+    addFilter(QStringLiteral("Show &command:"), m_command, 2);
+    addFilter(QStringLiteral("&outcome:"), m_outcome, 1);
+    addFilter(QStringLiteral("te&xt:"), m_text, 2);
     for (QComboBox* box : {m_command, m_outcome})
         connect(box, &QComboBox::currentIndexChanged, this, &LineMonitorWindow::applyFilters);
     connect(m_text, &QLineEdit::textChanged, this, &LineMonitorWindow::applyFilters);
@@ -237,6 +244,8 @@ LineMonitorWindow::LineMonitorWindow(QWidget* parent, DialogService* dialogs)
     m_view->setAccessibleName(QStringLiteral("Line records"));
     m_view->setModel(m_filter);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Tab leaves the table for the filters and buttons; the arrows move among its cells.
+    m_view->setTabKeyNavigation(false);
     m_view->setWordWrap(false);
     m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 4);
     m_view->verticalHeader()->hide();

@@ -179,9 +179,12 @@ void RawPacketDialog::send()
     const RawPacket p = BuildRawPacket(m_command->text(), m_data->toPlainText(), m_asText->isChecked());
     if (p.packet.isEmpty() || m_engine.running())
         return;
-    // Send is disabled while the transaction runs, which moves the focus on to Close: give it back, so
-    // that Enter sends again rather than closing the dialog.
+    // Send is disabled while the transaction runs, which would move the focus on to Close, where Space
+    // closes the dialog: it waits on the packet, which does nothing, and comes back to Send, so that
+    // Enter sends again rather than closing the dialog.
     const bool sendHadFocus = m_send->hasFocus() || focusWidget() == m_send;
+    if (sendHadFocus)
+        m_packet->setFocus(Qt::OtherFocusReason);
     // The answer is decoded onto the end of the window's hints: under the previous command's hint it would
     // read as that command's answer, so the hint names the raw packet instead.
     Q_EMIT hintChanged(rawPacketHint(p.packet));

@@ -16,11 +16,13 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -82,6 +84,7 @@ private slots:
     void logRowsSaveAsPcapng();
     void tableKeepsItsNewestRowsWithinBounds();
     void savingAsksForTheFileAndWarnsThroughTheDialogs();
+    void keyboardLeavesTheTableAndEveryFilterHasItsLabel();
 };
 
 void TestLineMonitorWindow::initTestCase()
@@ -262,6 +265,29 @@ void TestLineMonitorWindow::savingAsksForTheFileAndWarnsThroughTheDialogs()
     (*pcap)->click();
     QCOMPARE(dialogs.asked.size(), 3);
     QVERIFY(dialogs.asked.last().text.startsWith(QStringLiteral("Could not write")));
+}
+
+// A keyboard user reaches the buttons under the table, and a screen reader names each filter: a combo box's
+// own accessible name is its current item, so the name comes from a label that has it as its buddy.
+void TestLineMonitorWindow::keyboardLeavesTheTableAndEveryFilterHasItsLabel()
+{
+    LineMonitorWindow window;
+    window.model().append(std::vector<LineRecord>(3));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    auto* table = window.findChild<QTableView*>(QStringLiteral("LineMonitorTable"));
+    table->setFocus();
+    table->setCurrentIndex(table->model()->index(0, 1));
+    QTRY_VERIFY(table->hasFocus());
+    QTest::keyClick(table, Qt::Key_Tab);
+    QVERIFY(!table->hasFocus());
+    QCOMPARE(table->currentIndex(), table->model()->index(0, 1));
+    const QList<QLabel*> labels = window.findChildren<QLabel*>();
+    for (const char* name : {"ComboMonitorCommand", "ComboMonitorOutcome", "TxtMonitorFilter"}) {
+        auto* box = window.findChild<QWidget*>(QLatin1String(name));
+        QVERIFY2(std::any_of(labels.begin(), labels.end(), [box](QLabel* l) { return l->buddy() == box; }),
+                 name);
+    }
 }
 
 QTEST_MAIN(TestLineMonitorWindow)

@@ -202,10 +202,15 @@ private Q_SLOTS:
     {
         ConsoleFixture f;
         f.answerEveryRequest(0x20, "V1.0");
+        // The main window's focus, on a button the buttons' lock disables: it must not be handed on to
+        // the next usable one (the 54h cancel), where the keyboard would land when the dialog closes.
+        QWidget* mainFocus = f.window->commandButton(0x36);
+        mainFocus->setFocus();
         f.window->findChild<QAction*>(QStringLiteral("Mnu_SendRawPacket"))->trigger();
         auto* d = f.window->findChild<RawPacketDialog*>();
         auto* send = d->findChild<QPushButton*>(QStringLiteral("CmdRawSend"));
         QApplication::setActiveWindow(d);
+        QCOMPARE(f.window->focusWidget(), mainFocus);
         send->setFocus();
         QTRY_VERIFY(send->hasFocus());
         // Send is disabled while its transaction runs; afterwards Enter must send again, not close.
@@ -215,6 +220,7 @@ private Q_SLOTS:
         QTest::keyClick(d, Qt::Key_Return);
         QCOMPARE(f.port.writes.size(), 2);
         QVERIFY(d->isVisible());
+        QCOMPARE(f.window->focusWidget(), mainFocus);
     }
 
     // Tab leaves the data box for the next control, as in the dialog's other boxes, and types nothing.

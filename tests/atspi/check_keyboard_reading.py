@@ -196,6 +196,10 @@ def main():
         picture = find(face, name="Card face")
         check(picture is not None and picture.getRoleName() == "image" and "Picture" in picture.description,
               f"its picture reads as {picture.getRoleName()!r}: {picture.description!r}")
+        # Every focus stop of the window has a name, the scrolled view of the picture too.
+        unnamed = [n.getRoleName() for n in walk(face) if n.getState().contains(pyatspi.STATE_FOCUSABLE) and
+                   n.getState().contains(pyatspi.STATE_SHOWING) and not n.name]
+        check(not unnamed, f"the card face window's focus stops all have names (unnamed: {unnamed})")
 
         # Tab leaves the transaction log's table.
         press(wait_for("View > Transaction Log", lambda: find(app, "menu item", "Transaction Log")), "press")

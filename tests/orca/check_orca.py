@@ -5,6 +5,10 @@ spoken once, while the keyboard focus stays where it is.
 - 58h again, answered by the bare reject: Orca speaks the reject text.
 - 21h with no card, its time-out shortened: while it waits the focus rests on the 54h cancel; Orca speaks
   the time-up text; the focus comes back to 21h.
+- 41h through its composer, closed by Ctrl+W: the answer is spoken once after the main window is back and
+  active, and the answer before it is not spoken again when the main window reappears.
+- Send in Tools > Send Raw Packet...: Orca speaks its answer too, though the dialog gives the focus back
+  to Send only after the transaction has ended.
 - AT-SPI: one notification appears per transaction, carrying the text Orca spoke, and no focus event
   ever lands on a command button that would send another command while one waits.
 """
@@ -23,7 +27,7 @@ from gi.repository import Atspi, GLib  # noqa: E402
 import pyatspi  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from atspi_tree import children, console_app, find, retry, walk  # noqa: E402
+from atspi_tree import children, console_app, find, press, retry, walk  # noqa: E402
 
 BUILD = os.environ["PELMORA_BUILD_DIR"]
 WORK = os.environ["PELMORA_ORCA_WORK"]
@@ -123,7 +127,10 @@ def stop_all():
 
 
 def press_on(app, button_name, expected_text, focus_while_waiting):
-    """Focuses a button, presses Space and waits until Orca has spoken expected_text."""
+    """Focuses a button, presses Space and waits until Orca has spoken expected_text (or one of the texts
+    of a tuple)."""
+    texts = (expected_text,) if isinstance(expected_text, str) else expected_text
+    said = lambda line: any(text in line for text in texts)  # noqa: E731
     button = wait_for(f"the {button_name!r} button", lambda: find(app, "push button", button_name))
     # Looked up first: during the short wait only its state is asked for.
     rest = None if focus_while_waiting is None else wait_for(
@@ -139,13 +146,13 @@ def press_on(app, button_name, expected_text, focus_while_waiting):
                  lambda: rest.getState().contains(pyatspi.STATE_FOCUSED), 5)
         print(f"ok: while {button_name!r} waits the focus rests on {rest.name!r}")
     wait_for(f"Orca speaking {expected_text!r}",
-             lambda: any(expected_text in line for line in spoken()[before:]), 30)
+             lambda: any(said(line) for line in spoken()[before:]), 30)
     pump(0.5)
-    heard = [line for line in spoken()[before:] if expected_text in line]
+    heard = [line for line in spoken()[before:] if said(line)]
     if len(heard) != 1:
         fail(f"{expected_text!r} spoken {len(heard)} times: {heard}")
     shown = [name for _, name in notifications[shown_before:]]
-    if len(shown) != 1 or expected_text not in shown[0]:
+    if len(shown) != 1 or not said(shown[0]):
         fail(f"notifications after {button_name!r}: {shown}")
     wait_for(f"the focus back on {button_name!r}", lambda: button.getState().contains(pyatspi.STATE_FOCUSED),
              5)
@@ -154,6 +161,43 @@ def press_on(app, button_name, expected_text, focus_while_waiting):
         if when >= started and role == "push button" and name not in (button_name, focus_while_waiting):
             fail(f"while {button_name!r} waited the focus went to {name!r}")
     print(f"ok: Orca spoke {heard[0]!r} once; one notification {shown[0]!r}; focus back on {button_name!r}")
+
+
+def focus_window(name):
+    subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", name, "windowfocus"], check=True,
+                   timeout=20)
+
+
+def compose_and_close_41h(app, answers, said_before):
+    """41h by Space; its composer (the main window hidden meanwhile) closed by Ctrl+W, which sends the print
+    text; then, as a window manager does, the Card Face window made active first (it is open behind) and
+    the main window after it. Orca speaks the answer once and not the text said before it again."""
+    button = wait_for("the 41h button", lambda: find(app, "push button", "Print Data Setting 41"))
+    button.queryComponent().grabFocus()
+    wait_for("41h focused", lambda: button.getState().contains(pyatspi.STATE_FOCUSED), 10)
+    before = len(spoken())
+    shown_before = len(notifications)
+    key("space")
+    subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "41h Data String", "windowfocus"],
+                   check=True, timeout=20)
+    composer = wait_for("the 41h composer", lambda: find(
+        app, "dialog", "41h Data String = Control Header String + Text Data String"))
+    wait_for("the 41h composer active", lambda: composer.getState().contains(pyatspi.STATE_ACTIVE), 10)
+    key("ctrl+w")
+    focus_window("Card Face")
+    focus_window("Trelko Rewrite Card Command")
+    wait_for(f"Orca speaking one of {answers}",
+             lambda: any(any(a in line for a in answers) for line in spoken()[before:]), 30)
+    pump(1.0)
+    heard = [line for line in spoken()[before:] if any(a in line for a in answers)]
+    again = [line for line in spoken()[before:] if said_before in line]
+    if len(heard) != 1 or again:
+        fail(f"after 41h Orca spoke {heard} and again {again}")
+    shown = [name for _, name in notifications[shown_before:]]
+    if len(shown) != 1:
+        fail(f"notifications after 41h: {shown}")
+    wait_for("the focus back on 41h", lambda: button.getState().contains(pyatspi.STATE_FOCUSED), 5)
+    print(f"ok: after the 41h composer closed Orca spoke {heard[0]!r} once, and not {said_before!r} again")
 
 
 def main():
@@ -194,6 +238,19 @@ def main():
     press_on(app, "ROM Version Request 58", f"ROM Version: {ROM}", None)
     press_on(app, "ROM Version Request 58", "&H10: Reject Response", None)
     press_on(app, "First Track Read 21", "Time up!", "Card Insertion Wait Status Cancel 54")
+    press(wait_for("View > Card Face", lambda: find(app, "menu item", "Card Face")), "press")
+    wait_for("the card face window", lambda: find(app, name="Card face view"))
+    focus_window("Trelko Rewrite Card Command")
+    compose_and_close_41h(app, ("20h: Normal Status", "&H10: Reject Response"), "Time up!")
+    # Tools > Send Raw Packet... by its mnemonics; its Send gives the focus back after the transaction
+    # ended, which must not cost the spoken answer (the bare reject or the ROM line, as the unit counts).
+    key("alt+t")
+    key("Return")
+    wait_for("the raw packet dialog", lambda: find(app, "dialog", "Send Raw Packet"))
+    subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "Send Raw Packet", "windowfocus"],
+                   check=True, timeout=20)
+    press_on(app, "Send", ("&H10: Reject Response", f"ROM Version: {ROM}"), None)
+    press_on(app, "Send", ("&H10: Reject Response", f"ROM Version: {ROM}"), None)
     return 0
 
 
