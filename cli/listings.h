@@ -15,8 +15,8 @@ namespace pelmora::cli {
 // one a line, with the stable names of /dev/serial/by-id that lead to them; JSON v1 objects with json.
 [[nodiscard]] QStringList PortLines(bool json);
 
-// COMMAND --help (and raw --help): the command's words, what the window's hint says it sends and answers, the fixed values
-// of its options and how long it waits. Empty when the word names no command.
+// COMMAND --help (and raw --help): the command's words, what the window's hint says it sends and answers, the
+// fixed values of its options and how long it waits. Empty when the word names no command.
 [[nodiscard]] QString CommandHelpText(const QString& word);
 
 // "bash", "zsh", "fish".

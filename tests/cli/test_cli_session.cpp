@@ -302,8 +302,8 @@ private Q_SLOTS:
             << QStringList{"47", "--method", "0"} << 0 << QStringLiteral("02 47 30 03 74");
         QTest::newRow("raw text") << QStringList{"raw", "21", "--text", "A"} << 0
                                   << QStringLiteral("02 21 41 03 63");
-        QTest::newRow("31 --track 8, its digit") << QStringList{"31", "--track", "8"} << 0
-                                                 << QStringLiteral("02 31 38 03 0A");
+        QTest::newRow("31 --track 8, its digit")
+            << QStringList{"31", "--track", "8"} << 0 << QStringLiteral("02 31 38 03 0A");
         QTest::newRow("31 --track 12, its first digit")
             << QStringList{"31", "--track", "12"} << 0 << QStringLiteral("02 31 31 03 03");
         QTest::newRow("a command's help instead of its packet")
@@ -312,10 +312,10 @@ private Q_SLOTS:
         QTest::newRow("help of no command") << QStringList{"99", "-h"} << 2 << QString();
         QTest::newRow("raw's help") << QStringList{"raw", "--help"} << 0
                                     << QStringLiteral("Usage: pelmora-cli [OPTIONS] raw CODE");
-        QTest::newRow("--help among the options") << QStringList{"5A", "--color", "Red", "--help"} << 2
-                                                  << QString();
-        QTest::newRow("--help as a text") << QStringList{"35", "--text", "--help"} << 0
-                                          << QStringLiteral("02 35 2D 2D 68 65 6C 70 03 27");
+        QTest::newRow("--help among the options")
+            << QStringList{"5A", "--color", "Red", "--help"} << 2 << QString();
+        QTest::newRow("--help as a text")
+            << QStringList{"35", "--text", "--help"} << 0 << QStringLiteral("02 35 2D 2D 68 65 6C 70 03 27");
         QTest::newRow("5B without --yes") << QStringList{"5B", "--enable"} << 2 << QString();
         QTest::newRow("bad value") << QStringList{"46", "--method", "3"} << 2 << QString();
         QString big;
