@@ -1,5 +1,6 @@
 // Entry of the console: options, the system character set, the serial line and the main window.
 #include "charset.h"
+#include "combo_box_accessible.h"
 #include "dialogs.h"
 #include "frm_pelmora.h"
 #include "qt_serial_port.h"
@@ -140,6 +141,7 @@ int main(int argc, char* argv[])
         return 0;
     }
     QApplication app(argc, argv);
+    pelmora::InstallComboBoxAccessible();
 #ifdef PELMORA_HAS_XCB
     ClosesDestroyedWindows closesDestroyedWindows;
     app.installNativeEventFilter(&closesDestroyedWindows);

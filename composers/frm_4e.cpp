@@ -1,5 +1,6 @@
 #include "frm_4e.h"
 
+#include "announcer.h"
 #include "barcode_preview.h"
 #include "composer_parts.h"
 #include "key_pad_focus.h"
@@ -211,10 +212,17 @@ QWidget* Frm4E::buildRightColumn()
         grid->addWidget(key, k / kKeysPerRow, k % kKeysPerRow);
         m_keys.at(static_cast<std::size_t>(k)) = key;
         connect(key, &QPushButton::clicked, this, [this, k] {
+            // The key keeps the focus, so a screen reader hears nothing of the data: what the key added is
+            // spoken, as its caption.
+            const QString before = m_model.barcodeData();
+            const QString caption = m_model.key(k).caption;
             m_model.CmdKey_Click(k);
             refresh();
+            if (m_model.barcodeData().size() > before.size())
+                m_announcer->announce(QString(caption).replace(QStringLiteral("&&"), QStringLiteral("&")));
         });
     }
+    m_announcer = new Announcer(this);
     // One focus stop for the whole pad, the arrow keys moving in it.
     new KeyPadFocus(std::vector<QPushButton*>(m_keys.begin(), m_keys.end()), kKeysPerRow, this);
     layout->addWidget(m_fraKey);

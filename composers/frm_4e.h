@@ -27,6 +27,7 @@ class QRadioButton;
 
 namespace pelmora {
 
+class Announcer;
 class BarcodePreview;
 struct Common;
 class DialogService;
@@ -69,6 +70,7 @@ private:
     QLabel* m_panel1 = nullptr;
     QLabel* m_panel2 = nullptr;
     BarcodePreview* m_preview = nullptr;
+    Announcer* m_announcer = nullptr;
 };
 
 } // namespace pelmora

@@ -200,6 +200,10 @@ def main():
         unnamed = [n.getRoleName() for n in walk(face) if n.getState().contains(pyatspi.STATE_FOCUSABLE) and
                    n.getState().contains(pyatspi.STATE_SHOWING) and not n.name]
         check(not unnamed, f"the card face window's focus stops all have names (unnamed: {unnamed})")
+        # A combo box carries its current value as its text, where a screen reader looks for it.
+        zoom = wait_for("the zoom box", lambda: find(face, "combo box"))
+        value = zoom.queryText().getText(0, -1)
+        check(value == zoom.name == "1x", f"the zoom box reads its value {value!r} as text")
 
         # Tab leaves the transaction log's table.
         press(wait_for("View > Transaction Log", lambda: find(app, "menu item", "Transaction Log")), "press")

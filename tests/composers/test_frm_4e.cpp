@@ -1,6 +1,7 @@
 // The barcode composer: its opening state, the key layouts and limits of the four families, the key
 // count up to "Data is full!!", Clear, the code sets, the CODABAR start and stop characters and the
 // header that ">>" leaves in ComposedData. The window is driven offscreen, as the operator would.
+#include "announcer.h"
 #include "common.h"
 #include "composer_window.h"
 #include "frm_4e.h"
@@ -312,6 +313,30 @@ private Q_SLOTS:
         QVERIFY(w.keyPadEnabled());
         QCOMPARE(w.data(), QString());
         QCOMPARE(w.shownKeys(), 10);
+    }
+
+    // The key keeps the focus, so what it added is handed to the window's notification: its caption.
+    void eachKeySpeaksWhatItAdded()
+    {
+        Window w;
+        const auto announced = [&w] {
+            const auto all = w.window->findChildren<Announcer*>();
+            return all.size() == 1 ? all.front()->text() : QStringLiteral("<%1 announcers>").arg(all.size());
+        };
+        int keyA = -1;
+        for (int k = 0; k < kKeyCount && keyA < 0; ++k)
+            keyA = w.key(k)->text() == QLatin1String("A") ? k : -1;
+        QVERIFY(keyA >= 0);
+        w.press(keyA);
+        QCOMPARE(announced(), QStringLiteral("A"));
+        for (int i = 0; i < 10; ++i)
+            w.press(102 - i);
+        QVERIFY(!w.keyPadEnabled());
+        const QString last = announced();
+        QVERIFY(last != QLatin1String("A"));
+        // Nothing added, nothing said.
+        w.press(keyA);
+        QCOMPARE(announced(), last);
     }
 
     void setCAfterKeysKeepsNextEnabled()

@@ -9,6 +9,9 @@ spoken once, while the keyboard focus stays where it is.
   active, and the answer before it is not spoken again when the main window reappears.
 - Send in Tools > Send Raw Packet...: Orca speaks its answer too, though the dialog gives the focus back
   to Send only after the transaction has ended.
+- A combo box (Zoom in the Card Face window) is spoken with its value when it takes the focus, and its new
+  value once when the arrow keys change it.
+- A key of the 4Eh key pad: the character it adds is spoken once, without the composer's title.
 - AT-SPI: one notification appears per transaction, carrying the text Orca spoke, and no focus event
   ever lands on a command button that would send another command while one waits.
 """
@@ -200,6 +203,60 @@ def compose_and_close_41h(app, answers, said_before):
     print(f"ok: after the 41h composer closed Orca spoke {heard[0]!r} once, and not {said_before!r} again")
 
 
+def spoken_once_after(before, text, what):
+    """Waits until Orca has spoken text (a whole utterance, a final full stop aside) and checks it did so once."""
+    said = lambda line: line.rstrip(".").endswith(text)  # noqa: E731
+    wait_for(f"Orca speaking {text!r} {what}", lambda: any(said(line) for line in spoken()[before:]), 10)
+    pump(0.5)
+    heard = [line for line in spoken()[before:] if said(line)]
+    if len(heard) != 1:
+        fail(f"{what} Orca spoke {heard}")
+    return heard[0]
+
+
+def combo_box_value(app):
+    """The Zoom box takes the focus: its label, role and value are spoken; Down and Up each speak the new
+    value once."""
+    focus_window("Card Face")
+    zoom = wait_for("the zoom box", lambda: find(app, "combo box", "1x"))
+    before = len(spoken())
+    zoom.queryComponent().grabFocus()
+    wait_for("Orca naming the zoom box", lambda: any("Zoom" in line for line in spoken()[before:]), 10)
+    named = next(i for i, line in enumerate(spoken()[before:]) if "Zoom" in line) + before
+    spoken_once_after(named, "1x", "when the zoom box took the focus")
+    print("ok: the zoom box is spoken with its value 1x")
+    for step, value in (("Down", "2x"), ("Up", "1x")):
+        before = len(spoken())
+        key(step)
+        line = spoken_once_after(before, value, f"after {step} in the zoom box")
+        print(f"ok: {step} in the zoom box: Orca spoke {line!r} once")
+
+
+def key_pad_speaks_its_key(app):
+    """Space on the 4Eh key pad's A: Orca speaks the A the key added, once and briefly."""
+    focus_window("Trelko Rewrite Card Command")
+    button = wait_for("the 4Eh button", lambda: find(app, "push button", "Barcode data setting command 4E"))
+    button.queryComponent().grabFocus()
+    wait_for("4Eh focused", lambda: button.getState().contains(pyatspi.STATE_FOCUSED), 10)
+    key("space")
+    focus_window("4Eh Barcode")
+    composer = wait_for("the 4Eh composer", lambda: find(app, "dialog", "4Eh Barcode Data Setting command"))
+    key_a = wait_for("the key A", lambda: find(composer, "push button", "A"))
+    key_a.queryComponent().grabFocus()
+    wait_for("A focused", lambda: key_a.getState().contains(pyatspi.STATE_FOCUSED), 10)
+    pump(1.0)
+    before = len(spoken())
+    shown_before = len(notifications)
+    key("space")
+    line = spoken_once_after(before, "A", "after Space on the key A")
+    if "4Eh" in line:
+        fail(f"the key's character came with the composer's title: {line!r}")
+    shown = [name for _, name in notifications[shown_before:]]
+    if shown != ["A"]:
+        fail(f"notifications after the key A: {shown}")
+    print(f"ok: the key A: Orca spoke {line!r} once")
+
+
 def main():
     home = os.path.join(WORK, "home")
     modules = os.path.join(home, ".config", "speech-dispatcher", "modules")
@@ -251,6 +308,8 @@ def main():
                    check=True, timeout=20)
     press_on(app, "Send", ("&H10: Reject Response", f"ROM Version: {ROM}"), None)
     press_on(app, "Send", ("&H10: Reject Response", f"ROM Version: {ROM}"), None)
+    combo_box_value(app)
+    key_pad_speaks_its_key(app)
     return 0
 
 

@@ -1,5 +1,7 @@
 #include "announcer.h"
 
+#include "accessible_role.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -40,9 +42,26 @@ QAccessibleInterface* AnnouncerFactory(const QString& className, QObject* object
     return nullptr;
 }
 
+// Where the notification stands. A screen reader prefaces a notification inside a dialog with the dialog's
+// title and description, every time ("4Eh Barcode Data Setting command dialog Max 11 characters.
+// notification A"); one in a window of its own it speaks alone, as in the main window. So for assistive
+// technology it stands in a window: a shown, empty pixel at the corner of its real window.
+QWidget* NewPlace(QWidget* parent)
+{
+    auto* place = new QWidget(parent);
+    SetAccessibleRole(place, QAccessible::Window);
+    place->setObjectName(QStringLiteral("AnnouncerPlace"));
+    place->setGeometry(0, 0, 1, 1);
+    place->setFocusPolicy(Qt::NoFocus);
+    place->setAttribute(Qt::WA_TransparentForMouseEvents);
+    place->setAttribute(Qt::WA_NoSystemBackground);
+    place->show();
+    return place;
+}
+
 } // namespace
 
-Announcer::Announcer(QWidget* parent) : QWidget(parent)
+Announcer::Announcer(QWidget* parent) : QWidget(NewPlace(parent))
 {
     static const bool installed = [] {
         QAccessible::installFactory(AnnouncerFactory);
