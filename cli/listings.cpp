@@ -224,15 +224,15 @@ QString ListText()
 
 QString CommandHelpText(const QString& word)
 {
-    const auto row = std::find_if(CommandTable().begin(), CommandTable().end(), [&](const CommandInfo& c) {
-        return word.compare(HexByte(c.code), Qt::CaseInsensitive) == 0;
-    });
     if (word == QLatin1String("raw"))
         return QStringLiteral("Usage: pelmora-cli [OPTIONS] raw CODE [--hex HEX | --text TEXT]\n"
                               "Sends any packet: the command code as hex digits and its data as hex digits "
                               "(blanks allowed)\nor as text (with the escapes of --help), up to 1 MiB. "
                               "It waits as the command's row does (5 s\nfor a code the table does not "
                               "have); a card wait is cancelled on Ctrl+C as for the command.");
+    const auto row = std::find_if(CommandTable().begin(), CommandTable().end(), [&](const CommandInfo& c) {
+        return word.compare(HexByte(c.code), Qt::CaseInsensitive) == 0;
+    });
     if (row == CommandTable().end())
         return {};
     const CommandInfo& c = *row;
